@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace console {
+
+// The flags through which the runtime's threads signal each other. Each is written by the
+// threads named beside it; no lock guards them.
+struct shared_flags {
+    std::atomic<std::uint32_t> event_flag{
+        0};  // raise_error, pause key, stop sequence; cleared by poll_events
+    std::atomic<std::uint32_t> pending_error{0};  // raise_error; cleared by report_error (Yes)
+    std::atomic<std::uint32_t> pause_flag{0};     // bit 0: paused; key_down only
+    std::atomic<std::uint32_t> stop_requested{
+        0};  // end_program, report_error (No), Ctrl+Break, Alt+F4
+    std::atomic<std::uint32_t> close_requested{0};  // bit 0: close button (window thread)
+    std::atomic<std::uint32_t> stop_now{0};  // housekeeping thread: the stop sequence has begun
+    std::atomic<std::uint32_t> threads_finished{
+        0};  // bit 1: program thread parked; bit 2: event timer ended
+
+    void reset();
+};
+
+shared_flags& flags();
+
+// The statement's pending run-time error, 0 when none.
+inline std::uint32_t pending_error() {
+    return flags().pending_error.load(std::memory_order_relaxed);
+}
+
+// Records a run-time error for the current statement (the first one wins), or shows the box of a
+// critical error and ends the process at once.
+void raise_error(int number);
+
+// The run-time error dialog, for the error line kept by poll_events. Yes clears the error and
+// returns; No stops the program.
+void report_error();
+
+// The line number of the statement whose check found the pending error.
+void set_error_line(std::uint32_t line);
+
+// Parks the program thread until the process ends. Never returns.
+[[noreturn]] void stop_program_thread();
+
+// Caption and text of a run-time error dialog and of a critical error box (exact texts).
+struct error_box_text {
+    char caption[64];
+    char text[256];
+};
+bool is_critical_error(int number);
+error_box_text critical_error_text(int number);
+error_box_text runtime_error_text(std::uint32_t number, std::uint32_t line);
+
+}  // namespace console

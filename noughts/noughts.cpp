@@ -1,0 +1,1 @@
+#include "noughts/noughts.hpp"

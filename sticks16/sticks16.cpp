@@ -1,0 +1,1 @@
+#include "sticks16/sticks16.hpp"

@@ -1,0 +1,1 @@
+#include "sticks8/sticks8.hpp"
