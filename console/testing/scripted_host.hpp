@@ -20,6 +20,7 @@ struct process_exit {
     int code;
 };
 struct script_exhausted {};
+struct run_stopped {};
 
 struct recorded_box {
     std::string caption;
@@ -45,10 +46,14 @@ class scripted_host final : public host {
     void press(int code);
     // An action run just before inkey poll number `poll` (counted from 1 over the run).
     void at_poll(std::uint64_t poll, std::function<void()> action);
+    // An action run before every inkey poll (observers of long training runs).
+    void every_poll(std::function<void()> action);
     void answer_next_box(box_answer answer);
+    // Called from an action: ends the run at once (run returns ending::stopped).
+    [[noreturn]] void stop_run();
 
     // Runs the routine until it parks, exits or runs out of script. Returns how it ended.
-    enum class ending { parked, exited, script_exhausted };
+    enum class ending { parked, exited, script_exhausted, stopped };
     ending run(game_routine routine);
 
     // State after (or during, from an action) the run.
@@ -66,10 +71,12 @@ class scripted_host final : public host {
                            box_buttons buttons) override;
     lock_state lock_keys() override { return {}; }
     [[noreturn]] void exit_process(int code) override;
+    [[noreturn]] void park_program_thread() override;
 
   private:
     std::deque<int> pending_keys_;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> poll_actions_;
+    std::vector<std::function<void()>> every_poll_;
     std::deque<box_answer> answers_;
     std::vector<recorded_box> boxes_;
     std::uint64_t polls_ = 0;
