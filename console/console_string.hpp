@@ -12,6 +12,9 @@ struct console_string;
 
 console_string* string_literal(const char* text, std::uint32_t length);
 console_string* string_from_cstr(const char* text);
+// A permanent read-only view outside the pool: never released, kept by reset_strings. For the
+// runtime's own constant texts; each call makes a new one, so keep the result.
+console_string* string_constant(const char* text, std::uint32_t length);
 console_string* string_new(std::uint32_t length, int temporary);
 console_string* string_assign(console_string* destination, console_string* source);
 console_string* string_concat(console_string* left, console_string* right);
@@ -22,6 +25,8 @@ std::uint32_t temp_string_mark();
 std::int32_t free_temp_strings(std::uint32_t mark, std::int32_t value);
 
 std::string_view string_bytes(const console_string* s);
+// The writable bytes of a string made by string_new (its `length` bytes); nullptr for a view.
+char* string_data(console_string* s);
 std::uint32_t string_length(const console_string* s);
 
 // Convenience for game code: a read-only view of a literal.

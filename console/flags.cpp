@@ -1,0 +1,142 @@
+#include "console/flags.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "console/host.hpp"
+
+namespace console {
+
+namespace {
+
+// Until start-up (or a test) installs its host: real sleeps, boxes on stderr, a plain exit.
+class fallback_host final : public host {
+  public:
+    void sleep_ms(std::uint32_t ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    void yield() override { std::this_thread::yield(); }
+    box_answer message_box(std::string_view caption, std::string_view text,
+                           box_buttons buttons) override {
+        std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
+        return buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+    }
+    lock_state lock_keys() override { return {}; }
+    [[noreturn]] void exit_process(int code) override { std::_Exit(code); }
+    [[noreturn]] void park_program_thread() override {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+};
+
+fallback_host fallback;
+std::atomic<host*> installed_host{&fallback};
+
+std::uint32_t error_line = 0;
+
+const char* error_description(std::uint32_t number) {
+    switch (number) {
+        case 5:
+            return "Illegal function call";
+        case 9:
+            return "Subscript out of range";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+host& current_host() {
+    return *installed_host.load(std::memory_order_acquire);
+}
+
+void set_host(host& h) {
+    installed_host.store(&h, std::memory_order_release);
+}
+
+void shared_flags::reset() {
+    for (auto* flag : {&event_flag, &pending_error, &pause_flag, &stop_requested, &close_requested,
+                       &stop_now, &threads_finished})
+        flag->store(0);
+    error_line = 0;
+}
+
+shared_flags& flags() {
+    static shared_flags instance;
+    return instance;
+}
+
+bool is_critical_error(int number) {
+    return number == 11 || number == 256 || number == 257 || (number >= 502 && number <= 518);
+}
+
+error_box_text critical_error_text(int number) {
+    error_box_text box{};
+    const char* text = "Out of memory";
+    if (number == 11) {
+        text = "Division by zero";
+    } else if (number == 256) {
+        text = "Out of stack space";
+    }
+    if (number == 11 || number == 256) {
+        std::snprintf(box.caption, sizeof box.caption, "%s", "Critical Error");
+    } else {
+        std::snprintf(box.caption, sizeof box.caption, "%s%u", "Critical Error #",
+                      static_cast<unsigned>(number == 257 ? 1 : number - 500));
+    }
+    std::snprintf(box.text, sizeof box.text, "%s", text);
+    return box;
+}
+
+error_box_text runtime_error_text(std::uint32_t number, std::uint32_t line) {
+    error_box_text box{};
+    std::snprintf(box.text, sizeof box.text, "Line: %u (in %s)\n%s%s", line, "main module",
+                  error_description(number), "\nContinue?");
+    std::snprintf(box.caption, sizeof box.caption, "%s%u", "Unhandled Error #", number);
+    return box;
+}
+
+void raise_error(int number) {
+    if (is_critical_error(number)) {
+        error_box_text box = critical_error_text(number);
+        host& h = current_host();
+        h.message_box(box.caption, box.text, box_buttons::ok);
+        h.exit_process(0);
+        std::abort();
+    }
+    shared_flags& f = flags();
+    if (f.pending_error.load(std::memory_order_relaxed) != 0)
+        return;
+    if (number <= 0)
+        number = 5;
+    f.pending_error.store(static_cast<std::uint32_t>(number));
+    f.event_flag.store(1);
+}
+
+void set_error_line(std::uint32_t line) {
+    error_line = line;
+}
+
+void report_error() {
+    shared_flags& f = flags();
+    std::uint32_t number = f.pending_error.load();
+    error_box_text box = runtime_error_text(number, error_line);
+    box_answer answer = current_host().message_box(box.caption, box.text, box_buttons::yes_no);
+    if (answer == box_answer::no) {
+        f.stop_requested.store(1);
+        stop_program_thread();
+    }
+    f.pending_error.store(0);
+}
+
+void stop_program_thread() {
+    flags().threads_finished.fetch_or(1);
+    current_host().park_program_thread();
+    std::abort();  // a host's park never returns
+}
+
+}  // namespace console

@@ -1,0 +1,73 @@
+#pragma once
+
+// A small host for the console core's own tests: virtual sleeps, recorded boxes answered from a
+// queue, and exit or parking thrown as exceptions so a test can catch where the program ends.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console_string.hpp"
+#include "console/flags.hpp"
+#include "console/host.hpp"
+#include "console/numeric.hpp"
+#include "console/text_screen.hpp"
+
+namespace console_test {
+
+struct exited {
+    int code;
+};
+struct parked {};
+
+struct shown_box {
+    std::string caption;
+    std::string text;
+    console::box_buttons buttons;
+};
+
+class fake_host final : public console::host {
+  public:
+    fake_host() {
+        console::flags().reset();
+        console::reset_strings();
+        console::reset_rnd();
+        console::set_destination(nullptr);
+        console::display_page().reset();
+        console::set_host(*this);
+    }
+
+    std::vector<shown_box> boxes;
+    std::deque<console::box_answer> answers;
+    std::uint64_t slept_ms = 0;
+
+    void sleep_ms(std::uint32_t ms) override { slept_ms += ms; }
+    void yield() override {}
+    console::box_answer message_box(std::string_view caption, std::string_view text,
+                                    console::box_buttons buttons) override {
+        boxes.push_back({std::string(caption), std::string(text), buttons});
+        if (buttons == console::box_buttons::ok)
+            return console::box_answer::ok;
+        if (answers.empty())
+            return console::box_answer::yes;
+        console::box_answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    console::lock_state lock_keys() override { return {}; }
+    [[noreturn]] void exit_process(int code) override { throw exited{code}; }
+    [[noreturn]] void park_program_thread() override { throw parked{}; }
+};
+
+// The 25 rows of page 0 as text, for whole-row comparisons.
+inline std::string row(int r) {
+    return console::display_page().row_text(r);
+}
+
+// A row of text padded with spaces to the full 80 columns.
+inline std::string padded(std::string text) {
+    text.resize(console::screen_width, ' ');
+    return text;
+}
+
+}  // namespace console_test
