@@ -9,13 +9,14 @@ namespace console {
 
 using game_routine = void (*)();
 
-// Memory for the game routine's data; never given back.
+// Memory for the game routine's data; never given back. Blocks come zero-filled.
 void* static_alloc(std::size_t size);
 template <class T>
 T& static_new() {
     return *new (static_alloc(sizeof(T))) T{};
 }
-void reset_program_arena();  // tests only
+inline constexpr std::size_t first_arena_block = 1048576;
+void reset_program_arena();  // start-up and tests: a fresh first block of 1 MiB
 
 // Pause, stop and the run-time error dialog, after a statement that found event_flag set.
 void poll_events(std::uint32_t line, std::uint32_t procedure_line, const char* procedure_name);
@@ -23,6 +24,8 @@ void poll_events(std::uint32_t line, std::uint32_t procedure_line, const char* p
 // The return points of the game routine's sub-routine calls.
 class gosub_return_stack {
   public:
+    static constexpr std::size_t initial_room = 16384;
+
     gosub_return_stack();
     void push(std::uint32_t return_point);
     std::uint32_t pop();
@@ -50,15 +53,25 @@ struct housekeeping_hooks {
 };
 void set_housekeeping_hooks(housekeeping_hooks hooks);
 
-// Start-up steps 1 and 2: set up the runtime and start the program, event-timer and
-// housekeeping threads. The caller then becomes the window thread.
+// The state of a fresh run: screen of spaces with attribute 7 and the cursor hidden, printing to
+// page 0, flags clear, no strings, empty key ring and no held keys, a fresh arena, an empty
+// return stack, the random generator at its seed. Start-up and the scripted host begin here.
+void reset_runtime();
+
+// Start-up steps 1 and 2: set up the runtime (reset_runtime, then the lock keys that are on
+// now into held_keys) and start the program, event-timer and housekeeping threads, in that
+// order. The host must be set before. The caller then becomes the window thread.
 void start_program(game_routine routine);
+
+// The thread function of the program thread: begin_game_routine, then the routine; a routine
+// that returns ends through end_program.
+[[noreturn]] void program_thread(game_routine routine);
 
 // The game routine's opening steps: floating-point mode and fault handler.
 void begin_game_routine();
 
-// One housekeeping pass and the stop sequence (also driven by the scripted host).
+// One pass of the housekeeping thread, and the stop sequence it runs on a stop request.
 void housekeeping_pass(std::uint32_t pass_number);
-void stop_sequence();
+[[noreturn]] void stop_sequence();
 
 }  // namespace console
