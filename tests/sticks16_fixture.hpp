@@ -1,0 +1,93 @@
+#pragma once
+
+// Driving the sixteen-stick game in the scripted host: keys at exact polls, observers that stop
+// the run, and the rows the game's screens are compared with.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.hpp"
+#include "console/testing/scripted_host.hpp"
+#include "sticks16/sticks16.hpp"
+
+namespace sticks16_test {
+
+using console::testing::scripted_host;
+
+inline std::string blank() {
+    return std::string(80, ' ');
+}
+
+// `row` with `text` written from `column` (1-based).
+inline std::string with(std::string row, int column, const std::string& text) {
+    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return row;
+}
+
+// The learning map's line for a box: the count, its three slots and its pending move.
+inline std::string map_line(int count, std::vector<int> slots, int pending) {
+    std::string line = " " + std::to_string(count) + (count < 10 ? "   " : "  ");
+    for (int slot : slots)
+        line += " " + std::to_string(slot) + " ";
+    line += "  " + std::to_string(pending) + " ";
+    return with(blank(), 1, line);
+}
+
+class game_script {
+  public:
+    explicit game_script(scripted_host& host) : host_(host) {}
+
+    scripted_host::ending run() { return host_.run(sticks16::sticks16_main); }
+    const sticks16::game_data& data() const { return *sticks16::current_data(); }
+
+    // A key pressed just before poll `poll`, as the window types it.
+    void key_at_poll(std::uint64_t poll, char key) {
+        host_.at_poll(poll, [key] {
+            console::character_event(static_cast<unsigned char>(key), true);
+            console::character_event(static_cast<unsigned char>(key), false);
+        });
+    }
+    void stop_at_poll(std::uint64_t poll) {
+        host_.at_poll(poll, [this] { host_.stop_run(); });
+    }
+    // Checked before every poll.
+    void stop_when(std::function<bool()> done) {
+        host_.every_poll([this, done] {
+            if (done())
+                host_.stop_run();
+        });
+    }
+    // Before every poll while no typed key is left: the next line to type at the next prompt.
+    void answer_prompts(std::function<std::string()> next_line) {
+        host_.every_poll([this, next_line] {
+            if (host_.keys_left() == 0)
+                host_.type_line(next_line());
+        });
+    }
+
+    // Slots 1 to 3 of a box, then its pending move.
+    std::vector<float> box(int count) const {
+        const auto& d = data();
+        return {d.move_list.raw(count, 1), d.move_list.raw(count, 2), d.move_list.raw(count, 3),
+                d.pending_moves.raw(count)};
+    }
+    float games() const { return data().computer_wins + data().player_wins; }
+
+  private:
+    scripted_host& host_;
+};
+
+struct host_holder {
+    scripted_host host;
+};
+
+class Sticks16 : public ::testing::Test, protected host_holder, public game_script {
+  protected:
+    Sticks16() : game_script(host) {}
+};
+
+}  // namespace sticks16_test

@@ -1,0 +1,169 @@
+// The sixteen-stick game end to end in the scripted host: screens as whole rows, keys at exact
+// polls, numbers at the prompts.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.hpp"
+#include "console/testing/scripted_host.hpp"
+#include "sticks16/sticks16.hpp"
+#include "tests/sticks16_fixture.hpp"
+
+namespace {
+
+using console::testing::scripted_host;
+using sticks16_test::blank;
+using sticks16_test::map_line;
+using sticks16_test::Sticks16;
+using sticks16_test::with;
+
+constexpr std::uint64_t training_wait = 40000;  // polls of one key wait in training
+
+// ---- Start screen, sticks row and score line ----
+
+TEST_F(Sticks16, StartScreenAfterItsScroll) {
+    stop_at_poll(1);
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    std::array<std::string, 25> expected;
+    expected.fill(blank());
+    expected[0] = with(blank(), 30, "urpa 16 na&o4ek-cynep");
+    expected[2] = with(blank(), 50, "     koMn  4e&            ");
+    expected[9] = with(blank(), 25, "IIIIIIIIIIIIIIII");
+    expected[19] = with(blank(), 20, "ugeT o6y4eHue!                        ");
+    expected[20] = with(blank(), 20, "                urpaTb - Ha#MuTe <<D>>");
+    expected[21] = with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>");
+    expected[22] = with(blank(), 20, "kapTa y4e6b|: <<K>> ,3aKpb|Tb - <<L>>");
+    EXPECT_EQ(host.screen(), expected);
+    EXPECT_EQ(data().game_mode, 0);
+    for (int count = 1; count <= 16; ++count)
+        EXPECT_EQ(box(count), (std::vector<float>{1, 2, 3, 0})) << "box " << count;
+}
+
+TEST_F(Sticks16, ScoreLineAfterTheFirstGame) {
+    stop_when([this] { return data().computer_wins + data().player_wins == 1; });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    1  0 "));
+    EXPECT_EQ(host.row(3), with(blank(), 50, "     koMn  4e&            "));
+}
+
+// ---- Learning map ----
+
+// K is acted on only when the second poll of a round takes it.
+TEST_F(Sticks16, MapKeyCountsOnlyOnTheSecondPollOfARound) {
+    struct poll_case {
+        std::uint64_t poll;
+        bool shown;
+    };
+    for (poll_case c : {poll_case{1, false}, {2, true}, {3, false}, {4, false}, {6, true}}) {
+        SCOPED_TRACE(c.poll);
+        scripted_host fresh;
+        sticks16_test::game_script game(fresh);
+        game.key_at_poll(c.poll, 'K');
+        game.stop_at_poll(training_wait + 1);
+        ASSERT_EQ(game.run(), scripted_host::ending::stopped);
+        EXPECT_EQ(game.data().map_visible, c.shown ? 1 : 0);
+        EXPECT_EQ(fresh.row(2), c.shown ? map_line(1, {1, 2, 3}, 0) : blank());
+    }
+}
+
+TEST_F(Sticks16, MapKeyShowsTheMapAtTheNextDrawing) {
+    key_at_poll(2, 'K');
+    stop_at_poll(3);
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(data().map_visible, 1);
+    EXPECT_EQ(host.row(2), blank());
+}
+
+// Drawn after the computer's first move: it took 3 from box 16, which closed the gap.
+TEST_F(Sticks16, LearningMapRowByRow) {
+    key_at_poll(2, 'K');
+    stop_at_poll(training_wait + 1);
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    auto line = [](const std::string& text) { return with(blank(), 1, text); };
+    EXPECT_EQ(host.row(2), line(" 1    1  2  3   0 "));
+    EXPECT_EQ(host.row(3), with(line(" 2    1  2  3   0 "), 50, "     koMn  4e&"));
+    EXPECT_EQ(host.row(9), line(" 8    1  2  3   0 "));
+    // Rows 10 and 11: the counts 9 and 10 keep their slots in the same columns.
+    EXPECT_EQ(host.row(10), with(line(" 9    1  2  3   0 "), 25, "IIIIIIIIIIIII"));
+    EXPECT_EQ(host.row(11), line(" 10   1  2  3   0 "));
+    EXPECT_EQ(host.row(16), line(" 15   1  2  3   0 "));
+    EXPECT_EQ(host.row(17), line(" 16   1  2  0   3 "));
+    EXPECT_EQ(host.row(18), blank());
+}
+
+TEST_F(Sticks16, MapClearKeyErasesTheMapAtOnce) {
+    key_at_poll(2, 'K');
+    key_at_poll(training_wait + 3, 'L');
+    stop_at_poll(training_wait + 4);
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(data().map_visible, 0);
+    for (int row = 2; row <= 17; ++row) {
+        std::string expected = blank();
+        if (row == 3)
+            expected = with(blank(), 50, "     koMn  4e&            ");
+        if (row == 10)
+            expected = with(blank(), 25, "IIIIIIIIIIIII");
+        EXPECT_EQ(host.row(row), expected) << "row " << row;
+    }
+}
+
+// ---- Key commands ----
+
+TEST_F(Sticks16, SmallLettersDoNothing) {
+    key_at_poll(1, 'p');
+    key_at_poll(2, 'k');
+    key_at_poll(3, 'l');
+    key_at_poll(4, 'd');
+    stop_at_poll(training_wait + 1);
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(data().game_mode, 0);
+    EXPECT_EQ(data().map_visible, 0);
+    EXPECT_EQ(data().sticks_left, 13);  // the computer has moved
+    EXPECT_EQ(host.row(25), blank());
+}
+
+TEST_F(Sticks16, QuitKeyEndsTheProgram) {
+    key_at_poll(5, 'P');
+    host.type("x");
+    EXPECT_EQ(run(), scripted_host::ending::parked);
+    EXPECT_EQ(host.exit_code(), 0);
+    EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+    EXPECT_EQ(data().sticks_left, 16);
+}
+
+// A key taken by a poll of another letter is gone: P under the second poll does not end.
+TEST_F(Sticks16, QuitKeyUnderAnotherPollIsLost) {
+    key_at_poll(2, 'P');
+    stop_at_poll(training_wait + 1);
+    EXPECT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(host.row(25), blank());
+}
+
+TEST_F(Sticks16, PlayKeySetsUpPlayWithItsHints) {
+    key_at_poll(4, 'D');
+    EXPECT_EQ(run(), scripted_host::ending::script_exhausted);  // waits at the start prompt
+    EXPECT_EQ(data().game_mode, 0);                             // set once the prompt returns
+    EXPECT_EQ(host.row(11), with(blank(), 25, "Ha4a&o urpb|<<ENTER>>  ? "));
+    EXPECT_EQ(host.row(20), with(blank(), 20, "B Ha4a&e urpb| Ha6paTb 1 - urpaTb nepBb|M "));
+    EXPECT_EQ(host.row(21), with(blank(), 20, "Bo3BpaT B o6y4eHue - 66                "));
+    EXPECT_EQ(host.row(22), with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"));
+    EXPECT_EQ(host.row(23), with(blank(), 20, "kapTa y4e6b|: 77 ,3aKpb|Tb - 88       "));
+}
+
+TEST_F(Sticks16, KeysTypedDuringTheFlushAreLost) {
+    key_at_poll(4, 'D');
+    key_at_poll(100, '5');
+    key_at_poll(9000, '\r');
+    host.type_line("1");
+    stop_when([this] { return data().game_mode == 1; });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(data().enter_answer, 1);
+    EXPECT_EQ(host.row(11), blank());  // the start prompt was erased after the answer
+    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    0  0 "));
+}
+
+}  // namespace
