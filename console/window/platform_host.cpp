@@ -1,0 +1,18 @@
+#include "console/window/platform_host.hpp"
+
+#include "console/window/x11_platform.hpp"
+
+namespace console::window {
+
+box_answer platform_host::message_box(std::string_view caption, std::string_view text,
+                                      box_buttons buttons) {
+    bool shown = false;
+    box_answer answer = show_message_box(caption, text, buttons, shown);
+    return shown ? answer : real_host::message_box(caption, text, buttons);
+}
+
+lock_state platform_host::lock_keys() {
+    return read_lock_keys();
+}
+
+}  // namespace console::window
