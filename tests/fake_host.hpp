@@ -28,7 +28,7 @@ struct shown_box {
 
 class fake_host final : public console::host {
   public:
-    fake_host() {
+    fake_host() : previous_(&console::current_host()) {
         console::flags().reset();
         console::reset_strings();
         console::reset_rnd();
@@ -36,6 +36,9 @@ class fake_host final : public console::host {
         console::display_page().reset();
         console::set_host(*this);
     }
+    ~fake_host() override { console::set_host(*previous_); }
+    fake_host(const fake_host&) = delete;
+    fake_host& operator=(const fake_host&) = delete;
 
     std::vector<shown_box> boxes;
     std::deque<console::box_answer> answers;
@@ -57,6 +60,9 @@ class fake_host final : public console::host {
     console::lock_state lock_keys() override { return {}; }
     [[noreturn]] void exit_process(int code) override { throw exited{code}; }
     [[noreturn]] void park_program_thread() override { throw parked{}; }
+
+  private:
+    console::host* previous_;
 };
 
 // The 25 rows of page 0 as text, for whole-row comparisons.
