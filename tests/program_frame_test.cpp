@@ -339,7 +339,8 @@ TEST(ProgramArena, ARequestBeyondTheBlockTakesANewOneAndKeepsTheOldData) {
 }
 
 void allocate_beyond_any_heap() {
-    console::static_alloc(std::numeric_limits<std::size_t>::max() / 2 + 1);
+    // Its new block would be larger than any size: refused before the heap is asked.
+    console::static_alloc(std::numeric_limits<std::size_t>::max() - 64);
 }
 
 TEST(ProgramArena, AnArenaThatCannotGrowIsACriticalError) {
