@@ -167,3 +167,61 @@ TEST_F(Sticks16, KeysTypedDuringTheFlushAreLost) {
 }
 
 }  // namespace
+
+namespace {
+
+using console::testing::scripted_host;
+using sticks16_test::Sticks16;
+
+// One move as the key wait after it sees it: the sticks left, the move and the slot drawn (for
+// the training opponent the draw is the move).
+struct move {
+    float sticks_left;
+    float move_taken;
+    float random_pick;
+    bool operator==(const move&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const move& m) {
+    return out << "{" << m.sticks_left << ", " << m.move_taken << ", " << m.random_pick << "}";
+}
+
+TEST_F(Sticks16, TrainingPlaysTheFirstTwoGamesMoveByMove) {
+    std::vector<move> moves;
+    std::vector<std::vector<float>> boxes_after_game_1;
+    float sticks_seen = 16;
+    host.every_poll([&] {
+        const auto& d = data();
+        if (d.sticks_left != sticks_seen && d.sticks_left != 16)
+            moves.push_back({d.sticks_left, d.move_taken, d.random_pick});
+        sticks_seen = d.sticks_left;
+        if (games() == 1 && boxes_after_game_1.empty())
+            for (int count : {16, 11, 8, 4})
+                boxes_after_game_1.push_back(box(count));
+    });
+    stop_when([this] { return games() == 2; });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+
+    // Computer and opponent in turn; the computer moves first.
+    std::vector<move> expected{
+        {13, 3, 3}, {11, 2, 2}, {9, 2, 2}, {8, 1, 1}, {7, 1, 1}, {4, 3, 3}, {3, 1, 1}, {0, 3, 3},
+        {13, 3, 3}, {10, 3, 3}, {9, 1, 1}, {7, 2, 2}, {4, 3, 3}, {1, 3, 3}, {-1, 2, 2},
+    };
+    EXPECT_EQ(moves, expected);
+    std::vector<std::vector<float>> expected_boxes{
+        {1, 2, 3, 0}, {1, 3, 2, 0}, {2, 3, 1, 0}, {2, 3, 1, 0}};
+    EXPECT_EQ(boxes_after_game_1, expected_boxes);
+
+    // Game 2 was lost: its last move, 2 from box 1, is dropped; the others go back.
+    EXPECT_EQ(data().computer_wins, 1);
+    EXPECT_EQ(data().player_wins, 1);
+    EXPECT_EQ(box(1), (std::vector<float>{1, 3, 0, 0}));
+    EXPECT_EQ(data().move_count.raw(1), 2);
+    EXPECT_EQ(box(10), (std::vector<float>{2, 3, 1, 0}));
+    EXPECT_EQ(box(7), (std::vector<float>{1, 2, 3, 0}));
+    EXPECT_EQ(box(16), (std::vector<float>{1, 2, 3, 0}));
+    for (int count = 1; count <= 16; ++count)
+        EXPECT_EQ(data().move_count.raw(count), count == 1 ? 2 : 3) << "box " << count;
+    EXPECT_EQ(host.row(2), sticks16_test::with(sticks16_test::blank(), 50, "c4eT    1  1 "));
+}
+
+}  // namespace
