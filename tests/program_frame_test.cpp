@@ -17,21 +17,13 @@
 #include "console/statement.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
+#include "frame_routines.hpp"
 
 namespace {
 
 using console::testing::scripted_host;
 using ending = scripted_host::ending;
-
-std::string padded(std::string text) {
-    text.resize(console::screen_width, ' ');
-    return text;
-}
-
-void print_at(int row, std::string_view text) {
-    console::locate(row, 1);
-    console::print_statement({console::item(text)}, console::line_end::semicolon);
-}
+using namespace frame_routines;
 
 void type_into_ring(std::string_view keys) {
     for (char c : keys) {
@@ -41,17 +33,6 @@ void type_into_ring(std::string_view keys) {
 }
 
 const char* const end_line = "Press any key to continue";
-
-// A routine that keeps running statements and polling keys, as the games' key waits do.
-std::vector<std::string> keys_read;
-[[noreturn]] void polling_loop() {
-    for (std::uint32_t line = 1;; ++line) {
-        std::string_view key = console::string_bytes(console::inkey());
-        if (!key.empty())
-            keys_read.emplace_back(key);
-        console::statement_check(line);
-    }
-}
 
 // A prompt on row 5, then a line that must not be printed when the prompt is cut short.
 float prompt_value = -1;

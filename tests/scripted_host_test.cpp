@@ -11,21 +11,13 @@
 #include "console/statement.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
+#include "frame_routines.hpp"
 
 namespace {
 
 using console::testing::scripted_host;
 using ending = scripted_host::ending;
-
-std::vector<std::string> keys_read;
-[[noreturn]] void polling_loop() {
-    for (std::uint32_t line = 1;; ++line) {
-        std::string_view key = console::string_bytes(console::inkey());
-        if (!key.empty())
-            keys_read.emplace_back(key);
-        console::statement_check(line);
-    }
-}
+using namespace frame_routines;
 
 std::vector<float> numbers_read;
 void read_three_numbers() {
