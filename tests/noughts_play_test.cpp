@@ -1,0 +1,263 @@
+// Play mode of noughts row for row, the prompts' numbers and the key polls.
+#include "tests/noughts_fixture.hpp"
+
+namespace noughts_testing {
+namespace {
+
+using screen_rows = std::array<std::string, 25>;
+
+class NoughtsPlay : public NoughtsRun {
+  protected:
+    void SetUp() override { host.type_line("1"); }
+
+    // The screen at the next wait, in turn with the keys typed so far.
+    void capture(screen_rows& into) {
+        host.at_next_wait([this, &into] { into = host.screen(); });
+    }
+    // Makes O replay these cells in these positions, so that a test can steer its moves.
+    void steer_o(std::vector<std::pair<std::uint32_t, int>> replays) {
+        host.at_poll(first_game_poll, [this, replays] {
+            for (auto [code, cell] : replays)
+                data().winning_moves.store(code, cell);
+        });
+    }
+};
+
+screen_rows board_and(const std::string& cells,
+                      std::initializer_list<std::pair<int, std::string>> rows, int board_row = 1) {
+    screen_rows s = screen_of(rows);
+    put_board(s, board_row, cells);
+    return s;
+}
+
+TEST_F(NoughtsPlay, PromptsStandBelowTheBoardAtTheirColumns) {
+    screen_rows x_prompt, x_typed, o_prompt, next_x_prompt;
+    capture(x_prompt);
+    host.type("5");
+    capture(x_typed);
+    host.type("\r");
+    capture(o_prompt);
+    host.type("\r");
+    capture(next_x_prompt);
+    EXPECT_EQ(run(), ending::script_exhausted);
+    EXPECT_EQ(x_prompt, board_and("         ", {{9, "xogu? "}}));
+    EXPECT_EQ(x_typed, board_and("         ", {{9, "xogu? 5"}}));
+    EXPECT_EQ(o_prompt, board_and("    X    ", {{9, "xog koMn? "}}));
+    // O's answer is its table pick at code 81; the board with it stands above the next prompt.
+    int o_cell = 0;
+    for (int k = 1; k <= 9; ++k)
+        if (data().cell_owners.raw(k) == 2)
+            o_cell = k;
+    ASSERT_NE(o_cell, 0);
+    std::string cells = "    X    ";
+    cells[o_cell - 1] = 'O';
+    EXPECT_EQ(next_x_prompt, board_and(cells, {{9, "xogu? "}}));
+}
+
+TEST_F(NoughtsPlay, FirstXWinShowsItsResultLineAndThePause) {
+    // Enter plays the computer's choice: the opening of the first training game, X on 7, 4, 1.
+    host.type("\r\r\r\r\r");
+    screen_rows result;
+    capture(result);
+    run();
+    EXPECT_EQ(result, board_and("X  XO XO ", {{9, "Bb| Bb|urpa&u 1 : 0 "}, {10, "? "}}));
+}
+
+TEST_F(NoughtsPlay, MoveCompletingTwoLinesIsOneWinNotADraw) {
+    // X 1, O 2, X 3, O 4, X 7, O 8, X 9, O 6, then X 5 closes 1-5-9 and 7-5-3 with ply 9.
+    steer_o({{6561, 2}, {11664, 4}, {12159, 8}, {12166, 6}});
+    for (const char* move : {"1", "", "3", "", "7", "", "9", "", "5"})
+        host.type_line(move);
+    screen_rows result;
+    capture(result);
+    run();
+    EXPECT_EQ(result, board_and("XOXOXOXOX", {{9, "Bb| Bb|urpa&u 1 : 0 "}, {10, "? "}}));
+    EXPECT_EQ(data().x_wins, 1);
+}
+
+TEST_F(NoughtsPlay, FallbackMarkOfOPushesTheBoardDown) {
+    // X 5, O 2, X 4, O 6, X 7, O 3, X 8; then O's position has no allowed move, and either
+    // free cell (1 or 9) wins.
+    steer_o({{81, 2}, {4698, 6}, {4761, 3}});
+    host.at_poll(first_game_poll, [this] { data().allowed_moves.store(6222, 0); });
+    for (const char* move : {"5", "", "4", "", "7", "", "8", ""})
+        host.type_line(move);
+    screen_rows result;
+    capture(result);
+    run();
+    const auto& d = data();
+    ASSERT_TRUE(d.chosen_cell == 1 || d.chosen_cell == 9);
+    std::string cells = " OOXXOXX ";
+    cells[static_cast<int>(d.chosen_cell) - 1] = 'O';
+    std::string mark = d.chosen_cell == 1 ? "@@ 1 " : "@@ 9 ";
+    EXPECT_EQ(result, board_and(cells, {{1, mark}, {10, "Bb| npourpa&u 0 : 1 "}, {11, "? "}}, 2));
+    EXPECT_EQ(d.winning_moves.raw(6222), d.chosen_cell);  // recorded for a fallback move too
+    EXPECT_EQ(d.allowed_moves.raw(6222), 0);
+}
+
+TEST_F(NoughtsPlay, QuitNumberEndsTheProgramAtEachPrompt) {
+    struct {
+        const char* where;
+        std::vector<const char*> lines;
+        screen_rows screen;
+    } cases[] = {
+        {"X prompt", {"99"}, screen_of({})},
+        {"O prompt", {"5", "99"}, board_and("    X    ", {{9, "xog koMn? 99"}})},
+        {"result pause",
+         {"", "", "", "", "", "99"},
+         board_and("X  XO XO ", {{9, "Bb| Bb|urpa&u 1 : 0 "}, {10, "? 99"}})},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        scripted_host h;
+        h.type_line("1");
+        for (const char* line : c.lines)
+            h.type_line(line);
+        h.type("x");
+        EXPECT_EQ(h.run(noughts::noughts_main), ending::parked);
+        EXPECT_EQ(h.exit_code(), 0);
+        c.screen[24] = padded("Press any key to continue");
+        EXPECT_EQ(h.screen(), c.screen);
+    }
+}
+
+TEST_F(NoughtsPlay, OPromptAndResultPauseIgnoreOtherNumbers) {
+    // 55 at the pause just goes on to the next game.
+    host.type("\r\r\r\r\r");
+    host.type_line("55");
+    screen_rows next_game;
+    capture(next_game);
+    run();
+    EXPECT_EQ(next_game, board_and("         ", {{9, "xogu? "}}));
+    EXPECT_EQ(data().game_mode, 1);
+
+    // O's move does not depend on the O prompt's number.
+    auto next_x_prompt = [](const char* answer) {
+        scripted_host h;
+        h.type_line("1");
+        h.type_line("5");
+        h.type_line(answer);
+        screen_rows seen;
+        h.at_next_wait([&] { seen = h.screen(); });
+        h.run(noughts::noughts_main);
+        return seen;
+    };
+    screen_rows expected = next_x_prompt("");
+    for (const char* answer : {"5", "55", "-3"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(next_x_prompt(answer), expected);
+    }
+}
+
+TEST_F(NoughtsPlay, TrainingNumberAbandonsTheGameAndLeavesTheTablesAsBefore) {
+    tables before;
+    host.at_poll(first_game_poll, [&] { before = copy_tables(data()); });
+    host.type_line("5");
+    host.type_line("");
+    host.type_line("55");
+    // Polls of the game: new_game 2, X 2, after O 1, X 2; then the next new_game.
+    host.at_poll(first_game_poll + 7, [&] {
+        const auto& d = data();
+        EXPECT_EQ(copy_tables(d), before);
+        EXPECT_EQ(d.game_mode, 0);
+        EXPECT_EQ(d.answer, 0);
+        EXPECT_EQ(d.x_wins + d.o_wins, 0);
+        host.stop_run();
+    });
+    EXPECT_EQ(run(), ending::stopped);
+}
+
+class NoughtsMenu : public NoughtsRun {};
+
+TEST_F(NoughtsMenu, ZeroOrEnterTrainsAndEveryOtherNumberPlays) {
+    struct {
+        const char* typed;
+        float mode;
+    } cases[] = {{"0", 0}, {"", 0}, {"1", 1}, {"2", 1}, {"99", 1}, {"-1", 1}, {"0.5", 1}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.typed);
+        scripted_host h;
+        h.type_line(c.typed);
+        float mode = -1;
+        std::string row1;
+        h.at_poll(first_game_poll, [&] {
+            mode = noughts::current_data()->game_mode;
+            row1 = h.row(1);
+            h.stop_run();
+        });
+        h.run(noughts::noughts_main);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(row1, padded(std::string("o6y4eHue-0,urpaTb-1? ") + c.typed));
+    }
+}
+
+// Key polls: training polls twice in new_game, twice before each X move and once after each
+// O move; game 1 (X 1, O 5, X 4, O 8, X 7) takes ten polls.
+class NoughtsKeys : public NoughtsRun {};
+
+TEST_F(NoughtsKeys, PlayKeyAtEachPoll) {
+    constexpr std::uint64_t game2 = first_game_poll + 10;
+    struct {
+        const char* what;
+        char key;
+        bool play_mode_typed;  // the run plays game 1 in play mode, Enter at every prompt
+        std::uint64_t press, check;
+        float mode, x_wins;
+        bool tables_as_at_game_start;
+    } cases[] = {
+        {"i at the quit poll of new_game is lost", 'i', false, first_game_poll, first_game_poll + 2,
+         0, 0, false},
+        {"I is not the play key", 'I', false, first_game_poll + 1, first_game_poll + 2, 0, 0,
+         false},
+        {"i at new_game restarts it in play mode", 'i', false, first_game_poll + 1,
+         first_game_poll + 2, 1, 0, true},
+        {"i before X's move abandons, scores stay", 'i', false, game2 + 3, game2 + 4, 1, 1, true},
+        {"i after O's move abandons, scores go to 0", 'i', false, game2 + 4, game2 + 5, 1, 0, true},
+        {"p at a play-key poll is lost", 'p', false, game2 + 4, game2 + 5, 0, 1, false},
+        {"i after O's move in play mode", 'i', true, game2 + 4, game2 + 5, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_host h;
+        h.type_line(c.play_mode_typed ? "1" : "0");
+        if (c.play_mode_typed)
+            h.type("\r\r\r\r\r\r\r\r");  // game 1, its pause, game 2's X and O prompts
+        std::uint64_t start = c.press >= game2 ? game2 : first_game_poll;
+        tables before;
+        h.at_poll(start, [&] { before = copy_tables(*noughts::current_data()); });
+        h.at_poll(c.press, [&] { key_now(c.key); });
+        h.at_poll(c.check, [&] {
+            const auto& d = *noughts::current_data();
+            EXPECT_EQ(d.game_mode, c.mode);
+            EXPECT_EQ(d.x_wins, c.x_wins);
+            EXPECT_EQ(d.o_wins, 0);
+            if (c.tables_as_at_game_start) {
+                EXPECT_EQ(copy_tables(d), before);
+            }
+            h.stop_run();
+        });
+        EXPECT_EQ(h.run(noughts::noughts_main), ending::stopped);
+    }
+}
+
+TEST_F(NoughtsKeys, QuitKeyEndsAtEachPoll) {
+    struct {
+        std::uint64_t poll;
+        std::string row1;
+    } cases[] = {
+        {first_game_poll, "o6y4eHue-0,urpaTb-1? 0"},  // new_game follows the menu at once
+        {first_game_poll + 2, ""},                    // x_turn polls after its clear
+    };
+    for (const auto& c : cases) {
+        scripted_host h;
+        h.type_line("0");
+        h.at_poll(c.poll, [] { key_now('p'); });
+        h.type("x");
+        EXPECT_EQ(h.run(noughts::noughts_main), ending::parked);
+        screen_rows expected = screen_of({{1, c.row1}, {25, "Press any key to continue"}});
+        EXPECT_EQ(h.screen(), expected);
+    }
+}
+
+}  // namespace
+}  // namespace noughts_testing
