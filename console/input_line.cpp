@@ -299,7 +299,7 @@ class number_prompt {
             print_text(chr(static_cast<std::uint8_t>(c)), 0);
         set_destination(nullptr);
         display_page().copy_from(working_);
-        display_page().cursor_visible.store(1, std::memory_order_relaxed);
+        display_page().cursor_visible.store(1, std::memory_order_relaxed);  // still waiting
     }
 
     text_screen& snapshot_;

@@ -239,7 +239,7 @@ void queue_from(const row& r, bool character_row, std::uint8_t character) {
 }  // namespace
 
 void key_down(int code) {
-    std::lock_guard lock(keyboard_mutex);
+    std::unique_lock lock(keyboard_mutex);
     shared_flags& f = flags();
     held_keys.add(code);
 
@@ -261,6 +261,7 @@ void key_down(int code) {
         return;
     }
     if (code == 13 && alt_held()) {
+        lock.unlock();  // the window layer's hook runs without the keyboard's lock
         if (auto hook = full_screen_hook.load())
             hook();
         return;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <new>
 #include <random>
 #include <regex>
 #include <string>
@@ -19,7 +20,29 @@
 
 namespace {
 
+// Refuses the page copies of the prompt when asked: the n-th screen-sized allocation from now.
+int screen_allocations_until_failure = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == sizeof(console::text_screen) && screen_allocations_until_failure > 0 &&
+        --screen_allocations_until_failure == 0)
+        return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
 using namespace console;
+
+struct process_exit {
+    int code;
+};
 
 // Types the script one key per wait of the prompt (its 10 ms sleeps) and starts the stop
 // sequence when the script has run out, so a prompt that never sees Enter still returns.
@@ -45,11 +68,14 @@ class typing_host final : public host {
         script.pop_front();
     }
     void yield() override {}
-    box_answer message_box(std::string_view, std::string_view, box_buttons) override {
+    std::vector<std::string> boxes;  // caption, then text
+    box_answer message_box(std::string_view caption, std::string_view text, box_buttons) override {
+        boxes.emplace_back(caption);
+        boxes.emplace_back(text);
         return box_answer::ok;
     }
     lock_state lock_keys() override { return {}; }
-    [[noreturn]] void exit_process(int) override { std::abort(); }
+    [[noreturn]] void exit_process(int code) override { throw process_exit{code}; }
     [[noreturn]] void park_program_thread() override { std::abort(); }
 
     void type(std::string_view keys) {
@@ -309,6 +335,32 @@ TEST_F(NumberPrompt, PendingErrorLeavesTheVariableAlone) {
     EXPECT_EQ(host_.waits, 0);
     EXPECT_EQ(keyboard_ring().empty(), true);
     EXPECT_EQ(row(1), padded(""));
+}
+
+TEST_F(NumberPrompt, NoMemoryForThePageCopiesIsCritical) {
+    struct failure_case {
+        int allocation;
+        const char* caption;
+    };
+    for (const failure_case& c :
+         {failure_case{1, "Critical Error #16"}, failure_case{2, "Critical Error #17"}}) {
+        SCOPED_TRACE(c.caption);
+        SetUp();
+        host_.boxes.clear();
+        host_.type("1\r");
+        screen_allocations_until_failure = c.allocation;
+        float value = 5;
+        set_input_variable(&value);
+        try {
+            input_line(1, 1);
+            ADD_FAILURE() << "the prompt went on";
+        } catch (const process_exit& exit) {
+            EXPECT_EQ(exit.code, 0);
+        }
+        screen_allocations_until_failure = 0;
+        EXPECT_EQ(host_.boxes, (std::vector<std::string>{c.caption, "Out of memory"}));
+        EXPECT_EQ(host_.waits, 0);
+    }
 }
 
 TEST_F(NumberPrompt, KeysTypedBeforeThePromptAreRead) {
