@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -474,12 +473,25 @@ TEST(EntryRules, RandomTextsAgreeWithTheRules) {
     }
 }
 
+// A page with text on every row, so that a redraw that loses or shifts anything shows.
+void fill_page() {
+    for (int r = 1; r <= screen_height; ++r) {
+        locate(r, 1);
+        const std::string line = "row " + std::to_string(r) + std::string(60, '.');
+        print_text(string_literal(line.data(), static_cast<std::uint32_t>(line.size())), 0);
+    }
+}
+
+// The random prompt leaves the page exactly as printing the accepted entry would, wherever the
+// prompt stands (also where the entry wraps past column 80 or scrolls the page).
 TEST_F(NumberPrompt, RandomTypingEchoesExactlyTheAcceptedEntry) {
     std::mt19937 random(4021);
     for (int n = 0; n < 2000; ++n) {
-        SetUp();
         const std::string keys = random_keys(random);
-        SCOPED_TRACE(keys);
+        const int prompt_row = static_cast<int>(1 + random() % screen_height);
+        const int prompt_column = static_cast<int>(1 + random() % (screen_width - 1));
+        SCOPED_TRACE(keys + " at " + std::to_string(prompt_row) + "," +
+                     std::to_string(prompt_column));
         // What the prompt should keep: every key that extends a passing entry.
         std::string accepted;
         for (char c : keys) {
@@ -495,17 +507,27 @@ TEST_F(NumberPrompt, RandomTypingEchoesExactlyTheAcceptedEntry) {
             }
         }
         ASSERT_TRUE(rules_pass(accepted));
+
+        SetUp();
+        fill_page();
+        locate(prompt_row, prompt_column);
+        const std::string line = "? " + accepted;
+        print_text(string_literal(line.data(), static_cast<std::uint32_t>(line.size())), 1);
+        std::vector<std::string> expected_rows;
+        for (int r = 1; r <= screen_height; ++r)
+            expected_rows.push_back(row(r));
+        const int expected_cursor_row = cursor_row();
+
+        SetUp();
+        fill_page();
         host_.type(keys + "\r");
-        const float value = prompt_at(1, 1);
+        const float value = prompt_at(prompt_row, prompt_column);
         ASSERT_EQ(flags().stop_now.load(), 0u);
-        std::string shown = row(1).substr(2) + row(2);
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        ASSERT_EQ(shown, accepted);
-        const float expected = nearest_single(accepted);
-        if (std::isnan(expected))
-            ASSERT_TRUE(std::isnan(value));
-        else
-            ASSERT_EQ(value, expected);
+        for (int r = 1; r <= screen_height; ++r)
+            ASSERT_EQ(row(r), expected_rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
+        ASSERT_EQ(cursor_row(), expected_cursor_row);
+        ASSERT_EQ(cursor_column(), 1);
+        ASSERT_EQ(value, nearest_single(accepted));
     }
 }
 
