@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/numeric.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks16/sticks16.hpp"
 
@@ -66,6 +68,32 @@ class game_script {
         host_.every_poll([this, next_line] {
             if (host_.keys_left() == 0)
                 host_.type_line(next_line());
+        });
+    }
+
+    // Plays the person's side in play mode: whenever the next prompt is due and nothing typed is
+    // left, types the line that `move` (at the move prompt) or `game_over` (at a game-over
+    // prompt) gives; nullopt types nothing, so the run ends at that prompt. A change of the sticks
+    // left is a move, the computer's when it drew a random number.
+    using answer = std::function<std::optional<std::string>(const sticks16::game_data&)>;
+    void play_as_person(answer move, answer game_over) {
+        host_.every_poll([this, move, game_over, seen_sticks = 16.0f,
+                          seen_rnd = console::rnd_state(), computer_moved_last = false]() mutable {
+            const auto& d = data();
+            if (d.sticks_left != seen_sticks) {
+                computer_moved_last = d.sticks_left != 16 && console::rnd_state() != seen_rnd;
+                seen_sticks = d.sticks_left;
+                seen_rnd = console::rnd_state();
+            }
+            if (d.game_mode != 1 || host_.keys_left() != 0)
+                return;
+            std::optional<std::string> line;
+            if (d.sticks_left <= 0)
+                line = game_over(d);
+            else if (computer_moved_last || (d.sticks_left == 16 && d.enter_answer == 1))
+                line = move(d);
+            if (line)
+                host_.type_line(*line);
         });
     }
 

@@ -1,0 +1,244 @@
+// The sixteen-stick game in play mode: the start and move prompts with their command numbers,
+// the game-over prompts, and the scores each mode keeps.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/testing/scripted_host.hpp"
+#include "sticks16/sticks16.hpp"
+#include "tests/sticks16_fixture.hpp"
+
+namespace {
+
+using console::testing::scripted_host;
+using sticks16::game_data;
+using sticks16_test::blank;
+using sticks16_test::game_script;
+using sticks16_test::map_line;
+using sticks16_test::Sticks16;
+using sticks16_test::with;
+
+constexpr std::uint64_t play_key_poll = 4;  // D under the fourth poll of the first round
+
+const std::string play_hints[] = {
+    with(blank(), 20, "B Ha4a&e urpb| Ha6paTb 1 - urpaTb nepBb|M "),
+    with(blank(), 20, "Bo3BpaT B o6y4eHue - 66                "),
+    with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"),
+    with(blank(), 20, "kapTa y4e6b|: 77 ,3aKpb|Tb - 88       "),
+};
+const std::string training_hints[] = {
+    with(blank(), 20, "ugeT o6y4eHue!                        "),
+    with(blank(), 20, "                urpaTb - Ha#MuTe <<D>>"),
+    with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"),
+    with(blank(), 20, "kapTa y4e6b|: <<K>> ,3aKpb|Tb - <<L>>"),
+};
+
+std::string score_row(const std::string& scores) {
+    return with(blank(), 50, "c4eT   " + scores);
+}
+
+// The move that leaves 4k+1 sticks (1 where none does).
+std::optional<std::string> winning_move(const game_data& d) {
+    int left = static_cast<int>(d.sticks_left);
+    int move = (left - 1) % 4;
+    return std::to_string(move == 0 ? 1 : move);
+}
+std::optional<std::string> line(std::string text) {
+    return text;
+}
+
+// D under the fourth poll of the first round, then `start_answer` at the start prompt.
+void enter_play(scripted_host& host, game_script& game, const std::string& start_answer) {
+    game.key_at_poll(play_key_poll, 'D');
+    host.type_line(start_answer);
+}
+
+class Sticks16Play : public Sticks16 {
+  protected:
+    void enter_play(const std::string& start_answer) { ::enter_play(host, *this, start_answer); }
+};
+
+TEST_F(Sticks16Play, MovePromptWaitsWithTheScoreLine) {
+    enter_play("1");
+    EXPECT_EQ(run(), scripted_host::ending::script_exhausted);
+    EXPECT_EQ(data().game_mode, 1);
+    EXPECT_EQ(host.row(2), with(score_row(" 0  0 "), 24, " Baw xog ? "));
+    EXPECT_EQ(host.row(10), with(blank(), 25, "IIIIIIIIIIIIIIII"));
+    EXPECT_EQ(host.row(11), blank());
+    for (int row = 20; row <= 23; ++row)
+        EXPECT_EQ(host.row(row), play_hints[row - 20]) << "row " << row;
+}
+
+// The person moves first; what the first move prompt takes, and what the row of sticks and the
+// computer's box then are.
+TEST_F(Sticks16Play, MovePromptTakesMovesAboveZeroUpToThree) {
+    struct move_case {
+        std::vector<std::string> typed;  // the last one is taken
+        float sticks_left;
+        int sticks_drawn;
+        int box_used;  // the nearest whole count, ties to even
+    };
+    const move_case cases[] = {
+        {{"0", "1"}, 15, 15, 15},   {{"-1", "1"}, 15, 15, 15}, {{"4", "1"}, 15, 15, 15},
+        {{"3.5", "1"}, 15, 15, 15}, {{"", "1"}, 15, 15, 15},   {{"3"}, 13, 13, 13},
+        {{"0.5"}, 15.5, 15, 16},    {{"2.25"}, 13.75, 13, 14}, {{"1.5"}, 14.5, 14, 14},
+    };
+    for (const move_case& c : cases) {
+        SCOPED_TRACE(c.typed.front());
+        scripted_host fresh;
+        game_script game(fresh);
+        ::enter_play(fresh, game, "1");
+        for (const std::string& typed : c.typed)
+            fresh.type_line(typed);
+        std::string row_after_move;
+        float sticks_after_move = 16;
+        fresh.every_poll([&] {
+            if (sticks_after_move == 16 && game.data().sticks_left != 16) {
+                sticks_after_move = game.data().sticks_left;
+                row_after_move = fresh.row(10);
+            }
+        });
+        // Ends at the next move prompt, after the computer's move.
+        ASSERT_EQ(game.run(), scripted_host::ending::script_exhausted);
+        EXPECT_EQ(sticks_after_move, c.sticks_left);
+        EXPECT_EQ(row_after_move, with(blank(), 25, std::string(c.sticks_drawn, 'I')));
+        EXPECT_GT(game.data().pending_moves.raw(c.box_used), 0);
+    }
+}
+
+TEST_F(Sticks16Play, QuitNumberEndsAtTheMovePrompt) {
+    enter_play("1");
+    host.type_line("99");
+    host.type("x");
+    EXPECT_EQ(run(), scripted_host::ending::parked);
+    EXPECT_EQ(host.exit_code(), 0);
+    EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+}
+
+TEST_F(Sticks16Play, QuitNumberAtTheStartPromptIsJustAnAnswer) {
+    enter_play("99");
+    EXPECT_EQ(run(), scripted_host::ending::script_exhausted);  // at the first move prompt
+    EXPECT_EQ(data().enter_answer, 99);
+    EXPECT_LT(data().sticks_left, 16);  // the computer moved first
+    EXPECT_EQ(host.row(25), blank());
+    EXPECT_EQ(host.row(2).substr(23, 11), " Baw xog ? ");
+}
+
+// A 99 left from the start prompt answers no prompt of a training game.
+TEST_F(Sticks16Play, QuitNumberFromTheStartPromptDoesNotEndATrainingGame) {
+    enter_play("99");
+    play_as_person([](const game_data&) { return line("66"); }, nullptr);
+    float games_at_switch = -1;
+    stop_when([&] {
+        const game_data& d = data();
+        if (d.game_mode == 0 && games_at_switch < 0 && d.enter_answer == 99)
+            games_at_switch = games();
+        return games_at_switch >= 0 && games() == games_at_switch + 2;
+    });
+    EXPECT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(host.row(25), blank());
+}
+
+// 77 shows the map at once and asks again, the old answer still on the row; 88 hides it.
+TEST_F(Sticks16Play, MapNumbersAtTheMovePrompt) {
+    enter_play("1");
+    host.type_line("77");
+    EXPECT_EQ(run(), scripted_host::ending::script_exhausted);
+    EXPECT_EQ(data().map_visible, 1);
+    EXPECT_EQ(data().sticks_left, 16);
+    EXPECT_EQ(host.row(2),
+              with(with(map_line(1, {1, 2, 3}, 0), 24, " Baw xog ? 77"), 50, "c4eT    0  0 "));
+    EXPECT_EQ(host.row(17), map_line(16, {1, 2, 3}, 0));
+
+    scripted_host again;
+    game_script game(again);
+    ::enter_play(again, game, "1");
+    again.type_line("77");
+    again.type_line("88");
+    EXPECT_EQ(game.run(), scripted_host::ending::script_exhausted);
+    EXPECT_EQ(game.data().map_visible, 0);
+    EXPECT_EQ(again.row(2), with(score_row(" 0  0 "), 24, " Baw xog ? 88"));
+    EXPECT_EQ(again.row(17), blank());
+}
+
+// The person wins by leaving 4k+1; the message, its prompt and the erasure of the row.
+TEST_F(Sticks16Play, GameOverPromptAfterTheComputerTookTheLastStick) {
+    enter_play("1");
+    play_as_person(winning_move, [](const game_data&) { return std::nullopt; });
+    EXPECT_EQ(run(), scripted_host::ending::script_exhausted);
+    EXPECT_EQ(data().player_wins, 1);
+    EXPECT_EQ(host.row(11), with(blank(), 25, "Bb| Bb|urpa&u!? "));
+    EXPECT_EQ(host.row(2), score_row(" 0  1 "));
+}
+
+TEST_F(Sticks16Play, GameOverAnswerChoosesWhoMovesFirst) {
+    struct answer_case {
+        std::string typed;
+        bool person_first;
+    };
+    for (const answer_case& c : {answer_case{"", false}, {"1", true}, {"2", false}}) {
+        SCOPED_TRACE(c.typed);
+        scripted_host fresh;
+        game_script game(fresh);
+        ::enter_play(fresh, game, "1");
+        game.play_as_person(
+            [&](const game_data& d) { return d.player_wins == 0 ? winning_move(d) : std::nullopt; },
+            [&](const game_data&) { return line(c.typed); });
+        // Ends at the next game's first move prompt, or at the one after the computer's move.
+        ASSERT_EQ(game.run(), scripted_host::ending::script_exhausted);
+        EXPECT_EQ(game.data().player_wins, 1);
+        EXPECT_EQ(game.data().sticks_left == 16, c.person_first);
+        // The tail of a longer answer would stay; these are erased up to column 49.
+        EXPECT_EQ(fresh.row(11), blank());
+    }
+}
+
+TEST_F(Sticks16Play, QuitNumberAtAGameOverPromptClearsTheRowAndEnds) {
+    enter_play("1");
+    // The end statement's key wait polls too: the person's next line ends it.
+    play_as_person(winning_move, [](const game_data&) { return line("99"); });
+    EXPECT_EQ(run(), scripted_host::ending::parked);
+    EXPECT_EQ(host.row(11), blank());
+    EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+}
+
+// Training scores 1 and 1 kept while play counts from 0; 66 gives them back, shown with the
+// result of the next training game.
+TEST_F(Sticks16Play, EachModeKeepsItsScores) {
+    host.every_poll([this, pressed = false]() mutable {
+        if (!pressed && games() == 2) {
+            pressed = true;
+            key_at_poll(host.polls() + 3, 'D');
+        }
+    });
+    host.type_line("1");
+    play_as_person(
+        [](const game_data& d) { return d.player_wins == 0 ? winning_move(d) : line("66"); },
+        [](const game_data&) { return line("1"); });
+    std::vector<std::string> rows_at_switch;
+    stop_when([&] {
+        const game_data& d = data();
+        if (d.game_mode == 0 && d.training_request == 0 && d.saved_player_wins == 1 &&
+            rows_at_switch.empty()) {
+            rows_at_switch = {host.row(2), host.row(20), host.row(21), host.row(22), host.row(23)};
+            EXPECT_EQ(d.computer_wins, 1);
+            EXPECT_EQ(d.player_wins, 1);
+        }
+        return !rows_at_switch.empty() && games() == 3;
+    });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    ASSERT_EQ(rows_at_switch.size(), 5u);
+    EXPECT_EQ(rows_at_switch[0], score_row(" 0  1 "));  // the play line until a game ends
+    for (int row = 20; row <= 23; ++row)
+        EXPECT_EQ(rows_at_switch[row - 19], training_hints[row - 20]) << "row " << row;
+    EXPECT_EQ(data().saved_computer_wins, 1);
+    EXPECT_EQ(data().saved_player_wins, 1);
+    EXPECT_EQ(host.row(2), score_row(data().computer_wins == 2 ? " 2  1 " : " 1  2 "));
+}
+
+}  // namespace
