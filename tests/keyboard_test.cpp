@@ -180,6 +180,17 @@ TEST_F(Keyboard, KeyEventsQueueTheirTranslation) {
     }
 }
 
+TEST_F(Keyboard, EveryPrintableCharacterHasTheScanOfItsKey) {
+    for (int c = 32; c < 127; ++c) {
+        SCOPED_TRACE(c);
+        type(static_cast<char>(c));
+        const std::vector<entry> queued = drain();
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].first, c);
+        EXPECT_NE(queued[0].second, 0);
+    }
+}
+
 TEST_F(Keyboard, ReleasedModifierNoLongerApplies) {
     key_down(ctrl);
     key_down(shift);
