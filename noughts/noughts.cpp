@@ -176,11 +176,13 @@ void table_pick(game_data& d, const side_of_pick& side) {
         return;
     }
     draw_and_scan(d, 1, line + 6);
-    // The replay of a move that won from here; a winning move that the learning has since
-    // removed for good is not replayed, so the mask never loses a bit it does not hold.
-    if (side.replays && test((d.game_mode == 1) & (d.winning_moves(d.board_code) != 0) &
-                                 (d.cell_flags(d.winning_moves(d.board_code)) == 1),
-                             side.replay_line)) {
+    // In play_mode only, the replay of a move that won from here. A winning move that the
+    // learning has since removed for good is not replayed, so the mask never loses a bit that
+    // it does not hold (which would let later picks choose a taken cell).
+    if (side.replays && test(d.game_mode == 1, side.replay_line) &&
+        test((d.winning_moves(d.board_code) != 0) &
+                 (d.cell_flags(d.winning_moves(d.board_code)) == 1),
+             side.replay_line)) {
         d.chosen_cell = d.winning_moves(d.board_code);
         statement_check(side.replay_line);
         d.cell = d.chosen_cell;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.hpp"
@@ -103,40 +104,46 @@ inline void key_now(char c) {
     console::character_event(static_cast<unsigned char>(c), false);
 }
 
+// The state at a poll, kept for the game in progress.
+struct game_snapshot {
+    float ply_count = 0, board_code = 0;
+    std::array<float, 10> ply_positions{};
+    std::array<float, 10> cell_owners{};
+};
+
+// Calls `at_end(game)` at the first poll after each finished or abandoned game (learned, not
+// yet reset by new_game); `before_end` holds the state at the last poll of that game. A game
+// has ended once every ply entry is back at no_position while ply_count still counts its plies.
+inline void watch_games(scripted_host& host,
+                        std::function<void(int game, const game_snapshot& before_end)> at_end) {
+    host.every_poll(
+        [&host, at_end, finished_before = false, game = 0, last = game_snapshot{}]() mutable {
+            if (host.polls() <= build_polls)
+                return;
+            const noughts::game_data& d = *noughts::current_data();
+            bool finished = d.ply_count > 0 && d.ply_positions.raw(1) == noughts::no_position;
+            if (finished && !finished_before)
+                at_end(++game, last);
+            finished_before = finished;
+            if (!finished) {
+                last.ply_count = d.ply_count;
+                last.board_code = d.board_code;
+                for (std::uint32_t k = 0; k < 10; ++k) {
+                    last.ply_positions[k] = d.ply_positions.raw(k);
+                    last.cell_owners[k] = d.cell_owners.raw(k);
+                }
+            }
+        });
+}
+
 class NoughtsRun : public ::testing::Test {
   protected:
     scripted_host host;
 
     noughts::game_data& data() { return *noughts::current_data(); }
     ending run() { return host.run(noughts::noughts_main); }
-
-    // Calls `at_end(game)` at the first poll after each finished game (learned, not yet reset by
-    // new_game); `before_end` holds the state at the last poll of that game. Games end once the
-    // learning has set every ply entry back to no_position while ply_count still counts them.
-    struct game_snapshot {
-        float ply_count = 0, board_code = 0;
-        std::array<float, 10> ply_positions{};
-        std::array<float, 10> cell_owners{};
-    };
     void watch_games(std::function<void(int game, const game_snapshot& before_end)> at_end) {
-        host.every_poll(
-            [this, at_end, finished_before = false, game = 0, last = game_snapshot{}]() mutable {
-                if (host.polls() <= build_polls)
-                    return;
-                const noughts::game_data& d = data();
-                bool finished = d.ply_count > 0 && d.ply_positions.raw(1) == noughts::no_position;
-                if (finished && !finished_before)
-                    at_end(++game, last);
-                finished_before = finished;
-                if (!finished) {
-                    last.ply_count = d.ply_count;
-                    last.board_code = d.board_code;
-                    for (std::uint32_t k = 0; k < 10; ++k) {
-                        last.ply_positions[k] = d.ply_positions.raw(k);
-                        last.cell_owners[k] = d.cell_owners.raw(k);
-                    }
-                }
-            });
+        noughts_testing::watch_games(host, std::move(at_end));
     }
 };
 

@@ -151,5 +151,37 @@ TEST_F(NoughtsTraining, FirstGamesLearnAsWorkedOut) {
     EXPECT_EQ(checked.size(), expected.size());
 }
 
+TEST_F(NoughtsTraining, EmptiedPositionIsServedByTheFallbackAndPassedOverByTheLearning) {
+    // Game 17 leaves X's position 14254 (one free cell, 2) with no allowed move. When X meets it
+    // again, in game 1132, it plays cell 2 at random, records nothing there, and the draw's
+    // walk removes X's table move of ply 7 instead.
+    float ply7_position = -1;
+    int ply7_taken = 0, ply7_allowed = 0;
+    bool met = false;
+    host.every_poll([&] {
+        const auto& d = data();
+        if (host.polls() > build_polls && d.ply_count == 8 && d.board_code == 14254 &&
+            d.ply_positions.raw(1) != noughts::no_position) {
+            ply7_position = d.ply_positions.raw(7);
+            ply7_taken = d.taken_move_bits.raw(static_cast<std::uint32_t>(ply7_position));
+            ply7_allowed = d.allowed_moves.raw(static_cast<std::uint32_t>(ply7_position));
+        }
+    });
+    watch_games([&](int game, const game_snapshot& last) {
+        if (game <= 17 || last.board_code != 14254 || last.ply_count != 8)
+            return;
+        const auto& d = data();
+        met = true;
+        EXPECT_EQ(game, 1132);
+        EXPECT_EQ(d.allowed_moves.raw(14254), 0);
+        EXPECT_TRUE(nothing_taken(d));
+        ASSERT_GT(ply7_taken, 0);
+        EXPECT_EQ(d.allowed_moves.raw(static_cast<std::uint32_t>(ply7_position)), ply7_allowed);
+        host.stop_run();
+    });
+    EXPECT_EQ(run(), ending::stopped);
+    EXPECT_TRUE(met);
+}
+
 }  // namespace
 }  // namespace noughts_testing

@@ -1,4 +1,5 @@
 // Play mode of noughts row for row, the prompts' numbers and the key polls.
+#include "console/numeric.hpp"
 #include "tests/noughts_fixture.hpp"
 
 namespace noughts_testing {
@@ -165,6 +166,44 @@ TEST_F(NoughtsPlay, TrainingNumberAbandonsTheGameAndLeavesTheTablesAsBefore) {
         host.stop_run();
     });
     EXPECT_EQ(run(), ending::stopped);
+}
+
+TEST(NoughtsReplay, OReplaysAWinningMoveOnlyInPlayModeAndOnlyWhileAllowed) {
+    struct {
+        const char* what;
+        const char* mode;
+        int winning, allowed_before;  // at code 6561 (X in cell 1)
+        int o_cell, allowed_after, taken_after;
+    } cases[] = {
+        {"no record: the table's pick", "1", 0, 255, 5, 239, 16},
+        {"record 7: cell 7 whatever the scan chose", "1", 7, 255, 7, 251, 4},
+        {"training never reads the record", "0", 7, 255, 5, 239, 16},
+        {"record 7 removed for good: the table's pick", "1", 7, 251, 5, 235, 16},
+    };
+    std::uint32_t rnd_state = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_host h;
+        h.type_line(c.mode);
+        h.type("\r\r");  // in play mode: X plays the computer's cell 1, O moves
+        h.at_poll(first_game_poll, [&] {
+            auto& d = *noughts::current_data();
+            d.winning_moves.store(6561, c.winning);
+            d.allowed_moves.store(6561, c.allowed_before);
+        });
+        h.at_poll(first_game_poll + 4, [&] {  // after O's move
+            const auto& d = *noughts::current_data();
+            EXPECT_EQ(d.cell_owners.raw(c.o_cell), 2);
+            EXPECT_EQ(d.allowed_moves.raw(6561), c.allowed_after);
+            EXPECT_EQ(d.taken_move_bits.raw(6561), c.taken_after);
+            // A replay uses up its random value all the same.
+            if (rnd_state == 0)
+                rnd_state = console::rnd_state();
+            EXPECT_EQ(console::rnd_state(), rnd_state);
+            h.stop_run();
+        });
+        EXPECT_EQ(h.run(noughts::noughts_main), ending::stopped);
+    }
 }
 
 class NoughtsMenu : public NoughtsRun {};
