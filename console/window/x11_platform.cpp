@@ -264,7 +264,7 @@ class message_box_window {
             XNextEvent(display_, &event);
             switch (event.type) {
                 case MapNotify:
-                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                    take_focus();
                     break;
                 case Expose:
                     if (event.xexpose.count == 0)
@@ -302,6 +302,27 @@ class message_box_window {
     }
 
   private:
+    // A window manager gives the new box the focus itself; without one the box takes it. The
+    // default error handler would end the process, so focus is only asked for while viewable.
+    void take_focus() {
+        Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool managed =
+            check != None &&
+            XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+            items > 0;
+        if (data)
+            XFree(data);
+        XWindowAttributes attributes;
+        if (!managed && XGetWindowAttributes(display_, window_, &attributes) &&
+            attributes.map_state == IsViewable)
+            XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    }
+
     int button_at(int x, int y) const {
         for (std::size_t i = 0; i < buttons_.size(); ++i)
             if (buttons_[i].contains(x, y))
