@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,6 +140,28 @@ TEST(Sticks8Learning, SecondMoveAtTheSameRoundedCountLosesNoMove) {
     // Only the move at count 1 is dropped; both moves at count 4 are there again.
     EXPECT_EQ(sticks8_testing::move_options(), (counts{1, 3, 3, 3, 3, 3, 3, 3}));
     EXPECT_EQ(sticks8_testing::pending_moves(), counts{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sticks8Memory, GamesAddNothingToTheHeap) {
+    scripted_host host;
+    std::mt19937 generator(7);
+    player person(host, [&generator](float) {
+        return std::to_string(std::uniform_int_distribution<int>(1, 2)(generator));
+    });
+    std::size_t heap_at_game_10 = 0;
+    std::size_t heap_at_game_200 = 0;
+    person.after_each_game([&](int game) {
+        if (game == 10)
+            heap_at_game_10 = mallinfo2().uordblks;
+        if (game == 200)
+            heap_at_game_200 = mallinfo2().uordblks;
+    });
+    ASSERT_EQ(person.play(200), scripted_host::ending::stopped);
+    EXPECT_EQ(heap_at_game_200, heap_at_game_10);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ class player {
     // Plays until `games` games have ended; the run stops at the last game-over prompt.
     console::testing::scripted_host::ending play(int games) {
         games_to_play_ = games;
+        games_.reserve(static_cast<std::size_t>(games));  // no growth of the record mid-run
         return host_.run(sticks8::sticks8_main);
     }
 
@@ -85,6 +86,11 @@ class player {
 
   private:
     void answer() {
+        // A game that never ends (a move refused for ever) stops the run instead of hanging.
+        if (++answers_ > max_answers_per_game * static_cast<std::uint64_t>(games_to_play_)) {
+            broken("the games did not end");
+            host_.stop_run();
+        }
         switch (waiting_prompt()) {
             case prompt::start:
                 host_.type_line("");
@@ -153,8 +159,12 @@ class player {
 
     void broken(std::string rule) { broken_rules_.push_back(std::move(rule)); }
 
+    // Far more prompts than any game of whole-number moves needs (the most is 2 + 8 + 1).
+    static constexpr std::uint64_t max_answers_per_game = 100;
+
     console::testing::scripted_host& host_;
     strategy moves_;
+    std::uint64_t answers_ = 0;
     int games_to_play_ = 0;
     float player_wins_ = 0;
     game_record current_;
