@@ -168,6 +168,22 @@ TEST_F(NoughtsPlay, TrainingNumberAbandonsTheGameAndLeavesTheTablesAsBefore) {
     EXPECT_EQ(run(), ending::stopped);
 }
 
+TEST_F(NoughtsPlay, TablePickForXStandsWhateverCellIsTyped) {
+    host.type_line("5");  // the table picked cell 1 at the empty board
+    host.type_line("");
+    host.at_poll(first_game_poll + 4, [&] {  // after O's move
+        const auto& d = data();
+        EXPECT_EQ(d.cell_owners.raw(5), 1);
+        EXPECT_EQ(d.cell_owners.raw(1), 0);
+        EXPECT_EQ(d.allowed_moves.raw(0), 144);
+        EXPECT_EQ(d.taken_move_bits.raw(0), 256);
+        EXPECT_EQ(d.ply_positions.raw(1), 0);
+        EXPECT_EQ(d.ply_positions.raw(2), 81);  // the code follows the typed cell
+        host.stop_run();
+    });
+    EXPECT_EQ(run(), ending::stopped);
+}
+
 TEST(NoughtsReplay, OReplaysAWinningMoveOnlyInPlayModeAndOnlyWhileAllowed) {
     struct {
         const char* what;
@@ -212,7 +228,8 @@ TEST_F(NoughtsMenu, ZeroOrEnterTrainsAndEveryOtherNumberPlays) {
     struct {
         const char* typed;
         float mode;
-    } cases[] = {{"0", 0}, {"", 0}, {"1", 1}, {"2", 1}, {"99", 1}, {"-1", 1}, {"0.5", 1}};
+    } cases[] = {{"0", 0},  {"", 0},   {"1", 1},  {"2", 1},
+                 {"55", 1}, {"99", 1}, {"-1", 1}, {"0.5", 1}};
     for (auto c : cases) {
         SCOPED_TRACE(c.typed);
         scripted_host h;
