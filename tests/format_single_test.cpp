@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "console/text_screen.hpp"
 #include "fake_host.hpp"
 
@@ -9,6 +19,38 @@ namespace {
 
 std::string number_text(float value) {
     return std::string(string_bytes(format_single(value)));
+}
+
+// The number text built a second way: the seven rounded digits and the exponent, then the point
+// placed by hand, with no fixed-point formatting.
+std::string reference_text(float value) {
+    char e_form[32];
+    std::snprintf(e_form, sizeof e_form, "%.6e", static_cast<double>(value));
+    const char* p = e_form[0] == '-' ? e_form + 1 : e_form;
+    std::string digits = std::string(1, p[0]) + std::string(p + 2, 6);
+    int exponent = std::atoi(std::strchr(p, 'e') + 1);
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty())
+        return " 0";
+    const int d = static_cast<int>(digits.size());
+    std::string out(1, std::signbit(value) ? '-' : ' ');
+    if (exponent >= 7 || exponent - d < -8) {
+        out += digits[0];
+        if (d > 1)
+            out += "." + digits.substr(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return out + tail;
+    }
+    if (exponent < 0)
+        return out + "." + std::string(-exponent - 1, '0') + digits;
+    std::string whole = digits.substr(0, std::min(d, exponent + 1));
+    whole.resize(exponent + 1, '0');
+    out += whole;
+    if (d > exponent + 1)
+        out += "." + digits.substr(exponent + 1);
+    return out;
 }
 
 struct number_case {
@@ -43,6 +85,78 @@ TEST_F(FormatSingle, GivesTheTextsOfTheTable) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(number_text(c.value), c.text);
     }
+}
+
+TEST_F(FormatSingle, AwkwardValues) {
+    const number_case cases[] = {
+        {-0.0f, " 0"},
+        {0.1234567f, " .1234567"},       // 7 digits after the point: plain
+        {0.01234567f, " 1.234567E-02"},  // would need 8: E form
+        {0.0000015f, " .0000015"},
+        {0.00000015f, " 1.5E-07"},
+        {0.0000001f, " .0000001"},
+        {-0.00000001f, "-1E-08"},
+        {123456.7f, " 123456.7"},
+        {1234567.0f, " 1234567"},
+        {1000000.0f, " 1000000"},
+        {16777216.0f, " 1.677722E+07"},
+        {0.99999994f, " .9999999"},
+        {1.0f / 3.0f, " .3333333"},
+        {2.0f / 3.0f, " .6666667"},
+        {0.3f, " .3"},
+        {FLT_MAX, " 3.402823E+38"},
+        {-FLT_MAX, "-3.402823E+38"},
+        {FLT_MIN, " 1.175494E-38"},
+        {FLT_TRUE_MIN, " 1.401298E-45"},
+        {1e38f, " 1E+38"},
+        {1.5e-40f, " 1.500006E-40"},  // denormal
+    };
+    for (const number_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(number_text(c.value), c.text);
+        EXPECT_EQ(reference_text(c.value), c.text);
+    }
+}
+
+TEST_F(FormatSingle, AgreesWithTheDigitRuleAcrossTheSingleRange) {
+    std::vector<float> values;
+    for (int e = -45; e <= 38; ++e) {
+        float power = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
+        for (float v : {power, std::nextafter(power, 0.0f), std::nextafter(power, FLT_MAX),
+                        power * 9.999999f, power * 1.5f, power * 9.9999995f})
+            if (std::isfinite(v))
+                values.insert(values.end(), {v, -v});
+    }
+    for (float v : {9999999.0f, 9999998.5f, 8388607.5f, 8388608.0f, 999999.94f, 0.99999994f})
+        values.insert(values.end(), {v, -v});
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    while (values.size() < 300000) {
+        float v = std::bit_cast<float>(bits(random));
+        if (std::isfinite(v))
+            values.push_back(v);
+    }
+    int mismatches = 0;
+    for (float v : values) {
+        std::string got = number_text(v);
+        std::string expected = reference_text(v);
+        if (got != expected && ++mismatches <= 10)
+            ADD_FAILURE() << "value " << std::hexfloat << v << ": " << got << " vs " << expected;
+        free_temp_strings(0, 0);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(FormatSingle, ValuesThatAreNotFiniteKeepThePlatformText) {
+    EXPECT_EQ(number_text(INFINITY), " INF");
+    EXPECT_EQ(number_text(-INFINITY), "-INF");
+    EXPECT_EQ(number_text(NAN).substr(1), "NAN");
+}
+
+TEST_F(FormatSingle, NumberItemsPrintWithOneSpaceAfter) {
+    print_statement({item(0.0f), item("|"), item(-1.0f), item("|"), item(12345678.0f)},
+                    line_end::semicolon);
+    EXPECT_EQ(console_test::row(1), console_test::padded(" 0 |-1 | 1.234568E+07 "));
 }
 
 }  // namespace
