@@ -17,15 +17,18 @@ using clock_type = std::chrono::steady_clock;
 
 constexpr std::uint64_t first_game_poll = 19685;  // after the build's 19684 polls
 
-void table_build(benchmark::State& state) {
+void table_build(benchmark::State& state, bool real_yields) {
     for (auto _ : state) {
         scripted_host host;
         host.type_line("0");
+        if (real_yields)
+            host.every_poll([] { std::this_thread::yield(); });
         host.at_poll(first_game_poll, [&] { host.stop_run(); });
         host.run(noughts::noughts_main);
     }
 }
-BENCHMARK(table_build)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(table_build, counted_yields, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(table_build, real_yields, true)->Unit(benchmark::kMillisecond);
 
 // Games counted as the learning leaves them: every ply entry back at no_position while
 // ply_count still counts the game's plies.
