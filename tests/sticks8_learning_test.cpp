@@ -81,6 +81,10 @@ TEST(Sticks8Learning, ScriptedStrategiesLoseExactlyTheirGames) {
         }
         for (int g = c.table_settled_after; g < c.games; ++g)
             EXPECT_EQ(person.games()[g].options_after, settled) << "game " << g + 1;
+        // 13 to 7 after 20 games: the two-digit score shifts the person's one column right.
+        EXPECT_EQ(host.row(2).substr(49), std::string("c4eT    13  7").append(18, ' '));
+        // No input of a whole run raises a run-time error.
+        EXPECT_TRUE(host.boxes().empty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/program.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"
 
@@ -309,6 +310,17 @@ TEST(Sticks8, NumbersThatDoNotQuitStartTheGame) {
         EXPECT_TRUE(h.row(2).starts_with(" xog koMna - <<ENTER>>?   ")) << h.row(2);
         EXPECT_EQ(h.row(25), blank);
     }
+}
+
+TEST(Sticks8, ClosingTheWindowAtAPromptEndsWithoutTheEndScreen) {
+    scripted_host host;
+    host.type_line("");
+    host.type_line("");
+    host.at_next_wait(console::close_hook);  // in turn after the keys: at the person's prompt
+    EXPECT_EQ(host.run(sticks8::sticks8_main), scripted_host::ending::parked);
+    EXPECT_EQ(host.exit_code(), 0);
+    EXPECT_EQ(host.row(25), blank);
+    EXPECT_EQ(sticks8::current_data()->sticks_left, 6);
 }
 
 }  // namespace
