@@ -24,6 +24,17 @@ bool test(bool condition, std::uint32_t line) {
     return taken;
 }
 
+// A sub-routine call: the return point stays on the stack while the sub-routine runs, and the
+// call statement's check follows its return.
+template <class Sub>
+void call(std::uint32_t return_point, std::uint32_t line, Sub sub) {
+    {
+        console::gosub frame(return_point);
+        sub();
+    }
+    statement_check(line);
+}
+
 // One key poll; the key is used up whatever it is.
 bool key_is(const char* letter) {
     return console::strings_equal(console::inkey(), console::string_from_cstr(letter)) != 0;
@@ -419,11 +430,7 @@ stage x_turn(game_data& d) {
     }
     table_pick(d, x_side);
     if (test(d.x_fallback == 1, 59)) {
-        {
-            console::gosub call(1);
-            fallback_pick(d, x_side);
-        }
-        statement_check(59);
+        call(1, 59, [&] { fallback_pick(d, x_side); });
         d.x_fallback = 0;
         statement_check(59);
     }
@@ -431,11 +438,7 @@ x_prompt:
     if (test(d.game_mode == 1, 60)) {
         console::cls();
         statement_check(60);
-        {
-            console::gosub call(2);
-            draw_board(d);
-        }
-        statement_check(60);
+        call(2, 60, [&] { draw_board(d); });
         prompt("xogu", d.answer, 60);
         console::cls();
         statement_check(60);
@@ -477,14 +480,9 @@ x_prompt:
     statement_check(64);
     d.ply_positions.store(d.ply_count, d.board_code);
     statement_check(64);
-    if (test(d.game_mode == 1, 65)) {
-        console::gosub call(3);
-        draw_board(d);
-    }
-    {
-        console::gosub call(4);
-        check_win(d, 1, 130, learn_after_x_win);
-    }
+    if (test(d.game_mode == 1, 65))
+        call(3, 65, [&] { draw_board(d); });
+    call(4, 66, [&] { check_win(d, 1, 130, learn_after_x_win); });
     if (test(d.win_flag == 1, 66)) {
         d.win_flag = 0;
         statement_check(66);
@@ -493,11 +491,7 @@ x_prompt:
     if (test(d.ply_count == 9, 67)) {
         console::print_statement({item("payHg 3aBepweH")});
         statement_check(67);
-        {
-            console::gosub call(5);
-            learn_after_draw(d);
-        }
-        statement_check(67);
+        call(5, 67, [&] { learn_after_draw(d); });
         return stage::new_game;
     }
     d.board_code = d.board_code + digit_weight(d.chosen_cell);
@@ -514,11 +508,7 @@ stage o_turn(game_data& d) {
     statement_check(82);
     table_pick(d, o_side);
     if (test(d.o_fallback == 1, 104)) {
-        {
-            console::gosub call(6);
-            fallback_pick(d, o_side);
-        }
-        statement_check(104);
+        call(6, 104, [&] { fallback_pick(d, o_side); });
         d.o_fallback = 0;
         statement_check(104);
     }
@@ -530,14 +520,9 @@ stage o_turn(game_data& d) {
     statement_check(106);
     d.ply_positions.store(d.ply_count, d.board_code);
     statement_check(106);
-    if (test(d.game_mode == 1, 107)) {
-        console::gosub call(7);
-        draw_board(d);
-    }
-    {
-        console::gosub call(8);
-        check_win(d, 2, 170, learn_after_o_win);
-    }
+    if (test(d.game_mode == 1, 107))
+        call(7, 107, [&] { draw_board(d); });
+    call(8, 108, [&] { check_win(d, 2, 170, learn_after_o_win); });
     if (test(d.win_flag == 1, 108)) {
         d.win_flag = 0;
         statement_check(108);
@@ -556,10 +541,8 @@ stage o_turn(game_data& d) {
         statement_check(111);
         return stage::abandon_game;
     }
-    if (test(d.game_mode == 0, 112)) {
-        console::gosub call(9);
-        show_training_score(d);
-    }
+    if (test(d.game_mode == 0, 112))
+        call(9, 112, [&] { show_training_score(d); });
     return stage::x_turn;
 }
 
