@@ -19,6 +19,9 @@ using console::statement_check;
 
 game_data* data = nullptr;
 
+// Typed at a prompt where the game tests for it, this number ends the program.
+constexpr float quit_number = 99;
+
 // The stages of the loop of games, reached by jumps.
 enum class stage { new_game, computer_turn, player_turn, player_won, computer_won };
 
@@ -125,10 +128,10 @@ void choose_move() {
     }
 }
 
-// Gives back the pending move of count_index, if any.
-void give_back_pending_move(std::uint32_t line) {
+// Gives back the pending move of count_index, if there is one and `allowed` holds.
+void give_back_pending_move(bool allowed, std::uint32_t line) {
     game_data& d = *data;
-    if (condition(d.pending_moves(d.count_index) > 0, line)) {
+    if (condition(allowed && d.pending_moves(d.count_index) > 0, line)) {
         d.move_options.store(d.count_index, extended{d.move_options(d.count_index)} +
                                                 d.pending_moves(d.count_index));
         statement_check(line);
@@ -147,9 +150,7 @@ void learn_from_loss() {
             d.last_move_dropped = 1;
             statement_check(3010);
         }
-        if (condition(d.last_move_dropped == 1, 3020)) {
-            give_back_pending_move(3020);
-        }
+        give_back_pending_move(d.last_move_dropped == 1, 3020);
     });
     d.last_move_dropped = 0;
     statement_check(3040);
@@ -158,7 +159,7 @@ void learn_from_loss() {
 // The computer won: every remembered move goes back.
 void return_pending_moves() {
     game_data& d = *data;
-    for_one_to(d.count_index, 8, 3100, [] { give_back_pending_move(3110); });
+    for_one_to(d.count_index, 8, 3100, [] { give_back_pending_move(true, 3110); });
 }
 
 void show_learning_table() {
@@ -188,18 +189,11 @@ void draw_sticks() {
     });
 }
 
-void call_draw_sticks(return_point point, std::uint32_t line) {
+// GOSUB: the return point stays on the return stack while the sub-routine runs.
+void call(void (*sub_routine)(), return_point point, std::uint32_t line) {
     {
-        console::gosub call(point);
-        draw_sticks();
-    }
-    statement_check(line);
-}
-
-void call_show_learning_table(return_point point, std::uint32_t line) {
-    {
-        console::gosub call(point);
-        show_learning_table();
+        console::gosub frame(point);
+        sub_routine();
     }
     statement_check(line);
 }
@@ -245,8 +239,8 @@ void start_up() {
 stage new_game() {
     data->sticks_left = 8;
     statement_check(300);
-    call_draw_sticks(after_new_game_sticks, 310);
-    call_show_learning_table(after_new_game_table, 320);
+    call(draw_sticks, after_new_game_sticks, 310);
+    call(show_learning_table, after_new_game_table, 320);
     return stage::computer_turn;
 }
 
@@ -255,14 +249,14 @@ stage computer_turn() {
     score_line(400);
     locate(2, 1, 410);
     number_prompt(" xog koMna - <<ENTER>>", d.move_taken, 410);
-    if (condition(d.move_taken == 99, 420)) {
+    if (condition(d.move_taken == quit_number, 420)) {
         console::end_program();
     }
     choose_move();
     d.sticks_left = single(extended{d.sticks_left} - d.move_taken);
     statement_check(430);
-    call_show_learning_table(after_computer_table, 440);
-    call_draw_sticks(after_computer_sticks, 450);
+    call(show_learning_table, after_computer_table, 440);
+    call(draw_sticks, after_computer_sticks, 450);
     return condition(d.sticks_left > 0, 460) ? stage::player_turn : stage::player_won;
 }
 
@@ -275,7 +269,7 @@ stage player_turn() {
         print("                         ", 510);
         locate(2, 1, 520);
         number_prompt(" Baw xog ", d.move_taken, 520);
-        if (condition(d.move_taken == 99, 530)) {
+        if (condition(d.move_taken == quit_number, 530)) {
             console::end_program();
         }
         // Accepted when above 0 and at most 2, fractions included; a refusal asks again.
@@ -287,8 +281,8 @@ stage player_turn() {
     print("                           ", 550);
     d.sticks_left = single(extended{d.sticks_left} - d.move_taken);
     statement_check(560);
-    call_show_learning_table(after_player_table, 570);
-    call_draw_sticks(after_player_sticks, 580);
+    call(show_learning_table, after_player_table, 570);
+    call(draw_sticks, after_player_sticks, 580);
     return condition(d.sticks_left > 0, 590) ? stage::computer_turn : stage::computer_won;
 }
 
@@ -305,10 +299,10 @@ void game_over_prompt(std::string_view message, std::string_view clear_row_11, r
     print(clear_row_11, line + 20);
     locate(12, 25, line + 30);
     print("                        ", line + 30);
-    if (condition(d.enter_answer == 99, line + 40)) {
+    if (condition(d.enter_answer == quit_number, line + 40)) {
         console::end_program();
     }
-    call_show_learning_table(point, line + 50);
+    call(show_learning_table, point, line + 50);
 }
 
 stage player_won() {
