@@ -201,6 +201,15 @@ TEST(Sticks8, GameOverClearsRow11WithItsOwnWidth) {
     }
 }
 
+TEST(Sticks8, LongEntryAtTheComputerPromptStaysBeyondColumn27) {
+    // The echo runs from column 25; only columns 1 to 27 are cleared, so "456" stays and its
+    // 6 has overwritten the first letter of the title.
+    scripted_host host;
+    ASSERT_EQ(play(host, {"", "123456"}), scripted_host::ending::script_exhausted);
+    EXPECT_EQ(host.row(2),
+              row_of({{1, " Baw xog ? "}, {28, "456rpa 8 na&o4ek"}, {50, "c4eT    0  0"}}));
+}
+
 TEST(Sticks8, RefusedMovesAreAskedForAgainSilently) {
     screen before;
     {
