@@ -1,5 +1,7 @@
 #include "console/text_screen.hpp"
 
+#include <algorithm>
+
 #include "console/flags.hpp"
 #include "console/host.hpp"
 
@@ -17,6 +19,17 @@ text_screen* current_destination = nullptr;
 console_string* one_space() {
     static console_string* space = string_constant(" ", 1);
     return space;
+}
+
+constexpr auto control_bytes = [] {
+    std::array<bool, 256> table{};
+    for (int byte : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31})
+        table[byte] = true;
+    return table;
+}();
+
+bool is_control(std::uint8_t byte) {
+    return control_bytes[byte];
 }
 
 bool inside(int row, int column) {
@@ -211,7 +224,20 @@ void print_text(console_string* text, std::int32_t new_line_flag) {
     const int top = area_top(s);
     const int bottom = area_bottom(s);
     bool wrap_mark = false;
-    for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t i = 0;
+    // After a glyph: the cursor moves on, or waits in column 80 after the text's last byte.
+    auto after_glyph = [&](int column) {
+        if (column <= screen_width) {
+            set_column(s, column);
+        } else if (new_line_flag == 0 && i == bytes.size()) {
+            set_column(s, screen_width);
+            set_wrap(s, true);
+        } else {
+            new_line(s);
+            wrap_mark = true;
+        }
+    };
+    while (i < bytes.size()) {
         wrap_mark = false;
         auto byte = static_cast<std::uint8_t>(bytes[i]);
         int row = row_of(s);
@@ -273,20 +299,30 @@ void print_text(console_string* text, std::int32_t new_line_flag) {
                     set_row(s, row + 1);
                 ++i;
                 continue;
-            default:
-                ++i;
-                break;
+            default: {
+                // A run of glyphs that fits in the row is stored in one pass.
+                if (!inside(row, column)) {
+                    ++i;
+                    after_glyph(column + 1);
+                    continue;
+                }
+                const std::size_t start = i;
+                const std::size_t limit =
+                    std::min(bytes.size(), i + static_cast<std::size_t>(screen_width - column + 1));
+                const std::uint8_t attribute = s.attribute();
+                int cell = cell_index(row, column);
+                do {
+                    s.cells[cell].store(static_cast<std::uint8_t>(bytes[i]), relaxed);
+                    s.cells[cell + 1].store(attribute, relaxed);
+                    cell += 2;
+                } while (++i < limit && !is_control(static_cast<std::uint8_t>(bytes[i])));
+                const auto run = static_cast<int>(i - start);
+                after_glyph(column + run);
+                continue;
+            }
         }
         put_char(s, byte);
-        if (++column <= screen_width) {
-            set_column(s, column);
-        } else if (new_line_flag == 0 && i == bytes.size()) {
-            set_column(s, screen_width);
-            set_wrap(s, true);
-        } else {
-            new_line(s);
-            wrap_mark = true;
-        }
+        after_glyph(column + 1);
     }
     if (new_line_flag == 1 && !wrap_mark)
         new_line(s);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -21,35 +22,40 @@ std::string number_text(float value) {
     return std::string(string_bytes(format_single(value)));
 }
 
-// The number text built a second way: the seven rounded digits and the exponent, then the point
-// placed by hand, with no fixed-point formatting.
+// The number text step by step as the Part's steps give it: "% .6E" with its exponent widened
+// to three digits, the digit count from the scan of positions 8 to 1, then the E form or the
+// "% .*f" fixed form without its leading 0.
 std::string reference_text(float value) {
+    auto wide = static_cast<double>(value);
     char e_form[32];
-    std::snprintf(e_form, sizeof e_form, "%.6e", static_cast<double>(value));
-    const char* p = e_form[0] == '-' ? e_form + 1 : e_form;
-    std::string digits = std::string(1, p[0]) + std::string(p + 2, 6);
-    int exponent = std::atoi(std::strchr(p, 'e') + 1);
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
+    std::snprintf(e_form, sizeof e_form, "% .6E", wide);
+    std::string e(e_form);
+    if (e.size() == 13)
+        e.insert(11, "0");
+    int d = 7;
+    for (int position = 8; position >= 1; --position) {
+        if (e[position] == '.')
+            continue;
+        if (e[position] != '0')
+            break;
+        --d;
+    }
+    if (d == 0)
         return " 0";
-    const int d = static_cast<int>(digits.size());
-    std::string out(1, std::signbit(value) ? '-' : ' ');
+    int exponent = std::atoi(e.c_str() + 10);
     if (exponent >= 7 || exponent - d < -8) {
-        out += digits[0];
+        std::string out = e.substr(0, 2);
         if (d > 1)
-            out += "." + digits.substr(1);
+            out += "." + e.substr(3, d - 1);
         char tail[16];
-        std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        std::snprintf(tail, sizeof tail, "E%c%02d", e[10], std::abs(exponent));
         return out + tail;
     }
-    if (exponent < 0)
-        return out + "." + std::string(-exponent - 1, '0') + digits;
-    std::string whole = digits.substr(0, std::min(d, exponent + 1));
-    whole.resize(exponent + 1, '0');
-    out += whole;
-    if (d > exponent + 1)
-        out += "." + digits.substr(exponent + 1);
+    char fixed[64];
+    std::snprintf(fixed, sizeof fixed, "% .*f", std::max(0, d - exponent - 1), wide);
+    std::string out(fixed);
+    if (out[1] == '0')
+        out.erase(1, 1);
     return out;
 }
 
@@ -118,7 +124,7 @@ TEST_F(FormatSingle, AwkwardValues) {
     }
 }
 
-TEST_F(FormatSingle, AgreesWithTheDigitRuleAcrossTheSingleRange) {
+TEST_F(FormatSingle, AgreesWithTheStepsAcrossTheSingleRange) {
     std::vector<float> values;
     for (int e = -45; e <= 38; ++e) {
         float power = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
