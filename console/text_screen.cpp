@@ -186,17 +186,6 @@ void set_destination(text_screen* page) {
     current_destination = page;
 }
 
-void set_scrolling_area(std::int32_t top, std::int32_t bottom) {
-    text_screen& s = destination();
-    top = top < 1 ? 1 : (top > screen_height ? screen_height : top);
-    bottom = bottom < top ? top : (bottom > screen_height ? screen_height : bottom);
-    s.scroll_top = static_cast<std::int16_t>(top);
-    s.scroll_bottom = static_cast<std::int16_t>(bottom);
-    set_row(s, top);
-    set_column(s, 1);
-    set_wrap(s, false);
-}
-
 void put_char(std::uint8_t byte) {
     put_char(destination(), byte);
 }

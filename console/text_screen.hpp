@@ -47,8 +47,6 @@ text_screen& display_page();
 // Where printing goes: page 0, except inside input_line's redraw.
 text_screen& destination();
 void set_destination(text_screen* page);  // nullptr: page 0
-// Rows top..bottom of the destination scroll; the cursor goes to (top, 1), no wrap pending.
-void set_scrolling_area(std::int32_t top, std::int32_t bottom);
 
 // The screen steps shared by the printing operations (no pending-error test).
 void put_char(std::uint8_t byte);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "console/checked_array.hpp"
 #include "console/flags.hpp"
+#include "console/statement.hpp"
+#include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
 #include "fake_host.hpp"
 
@@ -123,6 +126,43 @@ TEST_F(Errors, NumbersNextToTheCriticalRangeAreOrdinary) {
         SCOPED_TRACE(number);
         EXPECT_FALSE(is_critical_error(number));
     }
+}
+
+// A routine whose condition fails with error 9, then a statement with two errors.
+void failing_statements() {
+    static checked_array<float, 3> table;
+    bool taken = when(table(5) > 0);
+    statement_check(10);
+    if (taken)
+        print_statement({item("taken")});
+    statement_check(11);
+    raise_error(5);
+    raise_error(9);
+    statement_check(12);
+    print_statement({item("end")});
+    statement_check(13);
+}
+
+TEST(ErrorFlow, YesTakesTheBranchOfAFailedConditionAndReportsOneErrorAStatement) {
+    console::testing::scripted_host host;
+    EXPECT_EQ(host.run(failing_statements), console::testing::scripted_host::ending::returned);
+    ASSERT_EQ(host.boxes().size(), 2u);
+    EXPECT_EQ(host.boxes()[0].caption, "Unhandled Error #9");
+    EXPECT_EQ(host.boxes()[0].text, "Line: 10 (in main module)\nSubscript out of range\nContinue?");
+    EXPECT_EQ(host.boxes()[1].caption, "Unhandled Error #5");
+    EXPECT_EQ(host.boxes()[1].text, "Line: 12 (in main module)\nIllegal function call\nContinue?");
+    EXPECT_EQ(host.row(1), console_test::padded("taken"));
+    EXPECT_EQ(host.row(2), console_test::padded("end"));
+}
+
+TEST(ErrorFlow, NoStopsWithExitCode0AndWithoutTheEndLine) {
+    console::testing::scripted_host host;
+    host.answer_next_box(box_answer::no);
+    EXPECT_EQ(host.run(failing_statements), console::testing::scripted_host::ending::parked);
+    EXPECT_EQ(host.boxes().size(), 1u);
+    EXPECT_EQ(host.exit_code(), 0);
+    EXPECT_EQ(host.row(1), console_test::padded(""));
+    EXPECT_EQ(host.row(25), console_test::padded(""));
 }
 
 }  // namespace

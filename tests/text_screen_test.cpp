@@ -472,8 +472,9 @@ TEST_F(TextScreen, PrintingGoesToTheDestinationPage) {
 
 TEST_F(TextScreen, AScrollingAreaOfRow25AloneLeavesTheRowsAbove) {
     label_rows();
-    set_scrolling_area(25, 25);
-    expect_cursor(cursor(), {25, 1, false});
+    screen.scroll_top = 25;  // as the end statement sets it
+    screen.scroll_bottom = 25;
+    locate(25, 1);
     print_text(text("Press a key"), 0);
     EXPECT_EQ(row(25), padded("Press a key"));
     print_text(text(eighty + "tail"), 0);
