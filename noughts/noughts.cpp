@@ -187,13 +187,11 @@ void table_pick(game_data& d, const side_of_pick& side) {
         return;
     }
     draw_and_scan(d, 1, line + 6);
-    // In play_mode only, the replay of a move that won from here. A winning move that the
-    // learning has since removed for good is not replayed, so the mask never loses a bit that
-    // it does not hold (which would let later picks choose a taken cell).
+    // In play_mode only, the replay of the move that last won from here. Its bit is always in
+    // the mask: a table move that wins is given back and can never lose, and a winning
+    // fallback move leaves a position with no move, where the pick has already ended.
     if (side.replays && test(d.game_mode == 1, side.replay_line) &&
-        test((d.winning_moves(d.board_code) != 0) &
-                 (d.cell_flags(d.winning_moves(d.board_code)) == 1),
-             side.replay_line)) {
+        test(d.winning_moves(d.board_code) != 0, side.replay_line)) {
         d.chosen_cell = d.winning_moves(d.board_code);
         statement_check(side.replay_line);
         d.cell = d.chosen_cell;

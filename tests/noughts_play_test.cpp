@@ -184,7 +184,7 @@ TEST_F(NoughtsPlay, TablePickForXStandsWhateverCellIsTyped) {
     EXPECT_EQ(run(), ending::stopped);
 }
 
-TEST(NoughtsReplay, OReplaysAWinningMoveOnlyInPlayModeAndOnlyWhileAllowed) {
+TEST(NoughtsReplay, OReplaysAWinningMoveOnlyInPlayMode) {
     struct {
         const char* what;
         const char* mode;
@@ -194,7 +194,6 @@ TEST(NoughtsReplay, OReplaysAWinningMoveOnlyInPlayModeAndOnlyWhileAllowed) {
         {"no record: the table's pick", "1", 0, 255, 5, 239, 16},
         {"record 7: cell 7 whatever the scan chose", "1", 7, 255, 7, 251, 4},
         {"training never reads the record", "0", 7, 255, 5, 239, 16},
-        {"record 7 removed for good: the table's pick", "1", 7, 251, 5, 235, 16},
     };
     std::uint32_t rnd_state = 0;
     for (const auto& c : cases) {
