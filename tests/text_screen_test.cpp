@@ -152,6 +152,20 @@ TEST_F(TextScreen, PrintRules) {
          },
          {{5, eighty}},
          {5, 80, true}},
+        {"a text whose last byte wraps ends with one new line",
+         [] {
+             locate(5, 1);
+             print_text(text(eighty), 1);
+         },
+         {{5, eighty}, {6, padded("")}},
+         {6, 1, false}},
+        {"a tab that reaches column 80 as the last byte leaves the wrap pending",
+         [] {
+             locate(1, 78);
+             print("\t");
+         },
+         {{1, padded("")}},
+         {1, 80, true}},
         {"a text longer than a row wraps inside print_text",
          [] {
              locate(3, 1);
@@ -323,6 +337,20 @@ TEST_F(TextScreen, PrintRules) {
             EXPECT_EQ(row(r), expected) << "row " << r;
         expect_cursor(cursor(), c.cursor);
         EXPECT_EQ(pending_error(), 0u);
+        free_temp_strings(0, 0);
+    }
+}
+
+TEST_F(TextScreen, EveryByteOutsideTheControlListPrintsAsItsGlyph) {
+    const std::string controls("\a\t\n\v\f\r\x1c\x1d\x1e\x1f");
+    for (int code = 0; code < 256; ++code) {
+        if (controls.find(static_cast<char>(code)) != std::string::npos)
+            continue;
+        SCOPED_TRACE(code);
+        locate(12, 40);
+        print_text(chr(code), 0);
+        EXPECT_EQ(screen.char_at(12, 40), code);
+        expect_cursor(cursor(), {12, 41, false});
         free_temp_strings(0, 0);
     }
 }
