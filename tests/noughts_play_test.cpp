@@ -76,6 +76,18 @@ TEST_F(NoughtsPlay, MoveCompletingTwoLinesIsOneWinNotADraw) {
     EXPECT_EQ(data().x_wins, 1);
 }
 
+TEST_F(NoughtsPlay, DrawShowsItsMessageAndThePause) {
+    // X 1, O 5, X 3, O 2, X 8, O 7, X 4, O 6, X 9: no line for either side.
+    steer_o({{6561, 5}, {7452, 2}, {11829, 7}, {12090, 6}});
+    for (const char* move : {"1", "", "3", "", "8", "", "4", "", "9"})
+        host.type_line(move);
+    screen_rows result;
+    capture(result);
+    run();
+    EXPECT_EQ(result, board_and("XOXXOOOXX", {{9, "payHg 3aBepweH"}, {10, "? "}}));
+    EXPECT_EQ(data().x_wins + data().o_wins, 0);
+}
+
 TEST_F(NoughtsPlay, FallbackMarkOfOPushesTheBoardDown) {
     // X 5, O 2, X 4, O 6, X 7, O 3, X 8; then O's position has no allowed move, and either
     // free cell (1 or 9) wins.
