@@ -330,6 +330,10 @@ class RealWindow : public ::testing::Test {
     void SetUp() override {
         if (!std::getenv("DISPLAY") || !x)
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        // Without a window manager the window stands at (-1, -1), partly off the screen, where
+        // its picture cannot be read back; and only a window manager sends close requests.
+        if (!eventually([&] { return x.window_manager_running(); }, 5s))
+            GTEST_SKIP() << "no window manager (run under tools/with-window-manager.sh)";
     }
 
     // Starts the probe in a mode and waits for its window and its "ready".
@@ -439,19 +443,14 @@ TEST_F(RealWindow, StopKeysAndCloseButtonEndWithExitCodeZero) {
     struct stop_path {
         const char* what;
         std::function<void(Window)> act;
-        bool needs_window_manager;
     };
     const stop_path paths[] = {
-        {"Ctrl+Break", [](Window w) { press(w, "ctrl+Break"); }, false},
-        {"Alt+F4", [](Window w) { press(w, "alt+F4"); }, false},
-        {"close button", [](Window) { run("wmctrl -c Untitled"); }, true},
+        {"Ctrl+Break", [](Window w) { press(w, "ctrl+Break"); }},
+        {"Alt+F4", [](Window w) { press(w, "alt+F4"); }},
+        {"close button", [](Window) { run("wmctrl -c Untitled"); }},
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path.what);
-        if (path.needs_window_manager && !x.window_manager_running()) {
-            ADD_FAILURE() << "needs a window manager (openbox) for the close request";
-            continue;
-        }
         auto child = probe("keys", true);
         ASSERT_NE(window, 0u);
         path.act(window);
@@ -522,10 +521,7 @@ TEST_F(RealWindow, Sticks8StartsAndShowsTheFirstComputerMove) {
                text[9] == std::string(24, ' ') + "| | | | | |" + std::string(45, ' ');
     })) << text[9];
 
-    if (x.window_manager_running())
-        run("wmctrl -c Untitled");
-    else
-        ADD_FAILURE() << "needs a window manager (openbox) for the close request";
+    run("wmctrl -c Untitled");
     EXPECT_EQ(game.wait_exit(), 0);
 }
 
