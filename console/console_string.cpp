@@ -34,18 +34,11 @@ struct string_pool {
     console_string* free_list = nullptr;
     // Registered temporaries in order; a released one leaves a null slot behind.
     std::vector<console_string*> temporaries;
-
-    ~string_pool() {
-        for (console_string* block : blocks) {
-            for (std::uint32_t i = 0; i < strings_per_block; ++i)
-                delete[] block[i].storage;
-            delete[] block;
-        }
-    }
 };
 
+// Never destroyed: the program thread may still hold strings while the process ends.
 string_pool& pool() {
-    static string_pool instance;
+    static string_pool& instance = *new string_pool;
     return instance;
 }
 

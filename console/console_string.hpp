@@ -20,7 +20,8 @@ console_string* string_assign(console_string* destination, console_string* sourc
 console_string* string_concat(console_string* left, console_string* right);
 void string_free(console_string* s);
 
-// Number of temporaries registered so far; the mark a statement releases back to.
+// The depth of the temporaries' stack (released ones included until their statement ends): the
+// mark a statement releases back to.
 std::uint32_t temp_string_mark();
 std::int32_t free_temp_strings(std::uint32_t mark, std::int32_t value);
 
