@@ -108,6 +108,42 @@ TEST_F(NoughtsPlay, FallbackMarkOfOPushesTheBoardDown) {
     EXPECT_EQ(d.allowed_moves.raw(6222), 0);
 }
 
+TEST_F(NoughtsPlay, LossWhoseRemovalsAllEmptyTheirPositionsRemovesEveryTableMove) {
+    // The O win of the fallback test, with one allowed cell left at each of X's positions: each
+    // removal leaves its position empty, so none of X's table moves is given back.
+    const std::uint32_t x_positions[] = {0, 4455, 4752, 6219};
+    steer_o({{81, 2}, {4698, 6}, {4761, 3}});
+    host.at_poll(first_game_poll, [&] {
+        data().allowed_moves.store(6222, 0);
+        for (std::uint32_t code : x_positions)
+            data().allowed_moves.store(code, 256);
+    });
+    for (const char* move : {"5", "", "4", "", "7", "", "8", "", "", "", ""})
+        host.type_line(move);
+    bool learned = false, second_game_checked = false;
+    watch_games([&](int game, const game_snapshot&) {
+        if (game != 1)
+            return;
+        learned = true;
+        for (std::uint32_t code : x_positions)
+            EXPECT_EQ(data().allowed_moves.raw(code), 0) << code;
+        EXPECT_TRUE(nothing_taken(data()));
+        EXPECT_EQ(data().o_wins, 1);
+    });
+    host.every_poll([&] {
+        // The next game opens with a random cell for X, and the table stays empty there.
+        if (learned && data().ply_count == 2 &&
+            data().ply_positions.raw(1) != noughts::no_position) {
+            EXPECT_EQ(data().allowed_moves.raw(0), 0);
+            EXPECT_EQ(data().taken_move_bits.raw(0), 0);
+            second_game_checked = true;
+            host.stop_run();
+        }
+    });
+    EXPECT_EQ(run(), ending::stopped);
+    EXPECT_TRUE(second_game_checked);
+}
+
 TEST_F(NoughtsPlay, QuitNumberEndsTheProgramAtEachPrompt) {
     struct {
         const char* where;
