@@ -121,10 +121,11 @@ gosub_return_stack& return_stack() {
 
 void poll_events(std::uint32_t line, std::uint32_t, const char*) {
     shared_flags& f = flags();
-    f.event_flag.store(0, std::memory_order_relaxed);
-    while ((f.pause_flag.load(std::memory_order_acquire) & 1) != 0 ||
-           f.stop_now.load(std::memory_order_acquire) != 0) {
-        if (f.stop_now.load(std::memory_order_acquire) != 0)
+    // Sequentially consistent with the setters, which raise their flag before event_flag: a
+    // clear that overwrites their event_flag is followed by a load that sees their flag.
+    f.event_flag.store(0);
+    while ((f.pause_flag.load() & 1) != 0 || f.stop_now.load() != 0) {
+        if (f.stop_now.load() != 0)
             stop_program_thread();
         current_host().sleep_ms(10);
     }
@@ -227,8 +228,8 @@ void housekeeping_pass(std::uint32_t pass_number) {
 
 void stop_sequence() {
     shared_flags& f = flags();
-    f.stop_now.store(1, std::memory_order_release);
-    f.event_flag.store(1, std::memory_order_release);
+    f.stop_now.store(1);
+    f.event_flag.store(1);
     while (f.threads_finished.load(std::memory_order_acquire) != 3)
         current_host().sleep_ms(16);
     // The games open no files: nothing to close.

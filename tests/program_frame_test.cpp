@@ -92,6 +92,11 @@ TEST(ProgramFrameStop, EveryStopPathEndsWithExitCodeZero) {
          [](scripted_host& h) { h.at_next_wait(console::close_hook); }, false},
         {"Ctrl+Break at a prompt", prompt_then_print,
          [](scripted_host& h) { h.press(console::key::brk); }, false},
+        {"Alt+F4 at a prompt", prompt_then_print,
+         [](scripted_host& h) {
+             h.press_chord({console::key::right_alt, console::key::f(4)});
+         },
+         false},
         {"close button in the end wait", end_at_once,
          [](scripted_host& h) { h.at_next_wait(console::close_hook); }, true},
     };
