@@ -44,15 +44,8 @@ TEST_F(NoughtsPlay, PromptsStandBelowTheBoardAtTheirColumns) {
     EXPECT_EQ(x_prompt, board_and("         ", {{9, "xogu? "}}));
     EXPECT_EQ(x_typed, board_and("         ", {{9, "xogu? 5"}}));
     EXPECT_EQ(o_prompt, board_and("    X    ", {{9, "xog koMn? "}}));
-    // O's answer is its table pick at code 81; the board with it stands above the next prompt.
-    int o_cell = 0;
-    for (int k = 1; k <= 9; ++k)
-        if (data().cell_owners.raw(k) == 2)
-            o_cell = k;
-    ASSERT_NE(o_cell, 0);
-    std::string cells = "    X    ";
-    cells[o_cell - 1] = 'O';
-    EXPECT_EQ(next_x_prompt, board_and(cells, {{9, "xogu? "}}));
+    // O's table pick at code 81: the second random value over eight candidates, cell 4.
+    EXPECT_EQ(next_x_prompt, board_and("   OX    ", {{9, "xogu? "}}));
 }
 
 TEST_F(NoughtsPlay, FirstXWinShowsItsResultLineAndThePause) {
