@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <thread>
