@@ -241,4 +241,42 @@ TEST_F(Sticks16Play, EachModeKeepsItsScores) {
     EXPECT_EQ(host.row(2), score_row(data().computer_wins == 2 ? " 2  1 " : " 1  2 "));
 }
 
+// Some twenty play games.
+class LongSticks16Play : public Sticks16Play {};
+
+// Play scores of two digits each, then back to training: the shorter training line is printed
+// over the play line and leaves its tail.
+TEST_F(LongSticks16Play, ShorterScoreLineLeavesTheTailOfTheLongerOne) {
+    enter_play("1");
+    auto both_two_digits = [](const game_data& d) {
+        return d.computer_wins >= 10 && d.player_wins >= 10;
+    };
+    // The person wins the games of even number and gives the others away: one stick at a time,
+    // all of them once three or fewer are left.
+    play_as_person(
+        [&](const game_data& d) {
+            if (both_two_digits(d))
+                return line("66");
+            int played = static_cast<int>(d.computer_wins + d.player_wins);
+            if (played % 2 == 0)
+                return winning_move(d);
+            return line(d.sticks_left <= 3 ? std::to_string(static_cast<int>(d.sticks_left)) : "1");
+        },
+        [](const game_data&) { return line("1"); });
+    std::string play_row;
+    bool played = false;
+    stop_when([&] {
+        const game_data& d = data();
+        played = played || d.game_mode == 1;
+        if (play_row.empty() && played && d.game_mode == 0)
+            play_row = host.row(2);
+        return !play_row.empty() && d.computer_wins + d.player_wins == 1;
+    });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    ASSERT_EQ(play_row.find_last_not_of(' '), 62u);  // a digit in column 63
+    std::string training = data().computer_wins == 1 ? " 1  0 " : " 0  1 ";
+    EXPECT_EQ(host.row(2), with(play_row, 50, "c4eT   " + training));
+    EXPECT_NE(host.row(2)[62], ' ');  // column 63 still shows the play line's last digit
+}
+
 }  // namespace
