@@ -199,5 +199,25 @@ TEST_F(NoughtsErrorLines, LearningAtABadPositionShowsItsLines) {
     }
 }
 
+TEST_F(NoughtsErrorLines, OWinAtABadPositionShowsTheRecordLine) {
+    // Play mode, O steered to 2, 6 and 3 against X 5, 4, 7, 8; at O's last prompt the code turns
+    // bad, and the replay read from code 0 (after Yes) gives O its winning cell 1.
+    host.type_line("1");
+    host.at_poll(first_game_poll, [&] {
+        for (auto [code, cell] : {std::pair{81, 2}, {4698, 6}, {4761, 3}})
+            data().winning_moves.store(code, cell);
+    });
+    for (const char* move : {"5", "", "4", "", "7", "", "8"})
+        host.type_line(move);
+    host.at_next_wait([&] {
+        data().board_code = 30000;
+        data().winning_moves.store(0, 1);
+    });
+    host.type_line("");
+    EXPECT_EQ(run(), ending::script_exhausted);  // at the result pause
+    EXPECT_EQ(dialog_texts(host), dialogs({{88, 1}, {102, 2}, {103, 2}, {182, 1}, {209, 3}}));
+    EXPECT_EQ(data().o_wins, 1);
+}
+
 }  // namespace
 }  // namespace noughts_testing
