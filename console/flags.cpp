@@ -1,38 +1,16 @@
 #include "console/flags.hpp"
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 #include "console/host.hpp"
+#include "console/real_host.hpp"
 
 namespace console {
 
 namespace {
 
 // Until start-up (or a test) installs its host: real sleeps, boxes on stderr, a plain exit.
-class fallback_host final : public host {
-  public:
-    void sleep_ms(std::uint32_t ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-    void yield() override { std::this_thread::yield(); }
-    box_answer message_box(std::string_view caption, std::string_view text,
-                           box_buttons buttons) override {
-        std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(caption.size()), caption.data(),
-                     static_cast<int>(text.size()), text.data());
-        return buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
-    }
-    lock_state lock_keys() override { return {}; }
-    [[noreturn]] void exit_process(int code) override { std::_Exit(code); }
-    [[noreturn]] void park_program_thread() override {
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-};
-
-fallback_host fallback;
+real_host fallback;
 std::atomic<host*> installed_host{&fallback};
 
 std::uint32_t error_line = 0;
