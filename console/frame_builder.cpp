@@ -119,6 +119,35 @@ const frame_slot* frame_builder::newest_finished(const frame_slot* except) const
     return newest;
 }
 
+void frame_builder::invalidate() {
+    valid_ = false;
+    slot_holds_.fill(0);
+}
+
+// Gives the slot the pixels of the previous frame. Equal to copying the whole frame: the cells
+// left out were not rendered since the frame that the slot already holds.
+void frame_builder::copy_previous(frame_slot& slot, const frame_slot& previous) {
+    std::size_t index = static_cast<std::size_t>(&slot - exchange_.slots.data());
+    std::uint64_t held = slot_holds_[index];
+    if (held == 0 || previous.frame_number.load() != last_built_) {
+        std::memcpy(slot.pixels.data(), previous.pixels.data(), frame_pixels * sizeof(pixel));
+        return;
+    }
+    for (int row = 0; row < screen_height; ++row) {
+        if (row_rendered_in_[row] <= held)
+            continue;
+        for (int column = 0; column < screen_width; ++column) {
+            if (rendered_in_[row * screen_width + column] <= held)
+                continue;
+            std::size_t first = static_cast<std::size_t>(row) * glyph_height * frame_width +
+                                static_cast<std::size_t>(column) * glyph_width;
+            for (int y = 0; y < glyph_height; ++y, first += frame_width)
+                std::memcpy(&slot.pixels[first], &previous.pixels[first],
+                            glyph_width * sizeof(pixel));
+        }
+    }
+}
+
 bool frame_builder::wants_render(int index, std::uint8_t character, std::uint8_t attribute,
                                  cell_position here, cell_position cursor,
                                  bool blink_flipped) const {
@@ -158,21 +187,35 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
         return outcome::unchanged;
     }
 
-    if (slot->pixels.size() < frame_pixels)
+    std::size_t slot_index = static_cast<std::size_t>(slot - exchange_.slots.data());
+    if (slot->pixels.size() < frame_pixels) {
         slot->pixels.resize(frame_pixels);
+        slot_holds_[slot_index] = 0;
+    }
     slot->width = frame_width;
     slot->height = frame_height;
     if (!full) {
         if (const frame_slot* previous = newest_finished(slot)) {
-            std::memcpy(slot->pixels.data(), previous->pixels.data(), frame_pixels * sizeof(pixel));
+            copy_previous(*slot, *previous);
         } else {
             alert("Text Screen Update: Failed to locate previous frame's data for comparison");
             full = true;
         }
     }
 
+    std::uint64_t number = slot->frame_number.load();
+    if (full)
+        slot_holds_.fill(0);  // the other slots' frames no longer count as known
     bool blink_flipped = blink_on != blink_on_;
+    bool cursor_moved = cursor != cursor_;
     for (int row = 1; row <= screen_height; ++row) {
+        // A row whose cells are unchanged needs a look at each cell only for blink and cursor.
+        const std::uint8_t* row_cells = &cells[(row - 1) * screen_width * 2];
+        bool row_unchanged =
+            std::memcmp(row_cells, &cells_[(row - 1) * screen_width * 2], screen_width * 2) == 0;
+        bool cursor_row = row == cursor.row || (cursor_moved && row == cursor_.row);
+        if (!full && row_unchanged && !blink_flipped && !cursor_row)
+            continue;
         for (int column = 1; column <= screen_width; ++column) {
             int index = ((row - 1) * screen_width + (column - 1)) * 2;
             std::uint8_t character = cells[index], attribute = cells[index + 1];
@@ -183,14 +226,17 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
                         cursor_drawn(page, blink_on, cursor, here), page, colours_);
             cells_[index] = character;
             cells_[index + 1] = attribute;
+            rendered_in_[index / 2] = number;
+            row_rendered_in_[row - 1] = number;
             ++cells_rendered_;
         }
     }
+    slot_holds_[slot_index] = number;
+    last_built_ = number;
     blink_on_ = blink_on;
     cursor_ = cursor;
     valid_ = true;
 
-    std::uint64_t number = slot->frame_number.load();
     slot->state.store(slot_state::ready, std::memory_order_release);
     exchange_.published.store(number);
     return outcome::built;
@@ -207,6 +253,19 @@ void frame_pass() {
         program_frame_builder().build(display_page(), active_palette(),
                                       exchange.blink_counter.load());
     exchange.blink_counter.fetch_add(1);
+}
+
+bool newer_frame_ready(const frame_exchange& exchange) {
+    std::uint64_t shown = 0, newest_ready = 0;
+    for (const auto& slot : exchange.slots) {
+        slot_state state = slot.state.load(std::memory_order_acquire);
+        std::uint64_t number = slot.frame_number.load();
+        if (state == slot_state::shown)
+            shown = number;
+        else if (state == slot_state::ready && number > newest_ready)
+            newest_ready = number;
+    }
+    return newest_ready > shown;
 }
 
 shown_frame show_newest(frame_exchange& exchange) {

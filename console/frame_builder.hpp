@@ -78,11 +78,12 @@ class frame_builder {
     enum class outcome { built, unchanged, no_slot };
     outcome build(const text_screen& page, const palette& colours, std::uint32_t blink_counter);
     std::uint32_t cells_rendered() const { return cells_rendered_; }  // by the last build
-    void invalidate() { valid_ = false; }
+    void invalidate();
 
   private:
     frame_slot* claim_slot();
     const frame_slot* newest_finished(const frame_slot* except) const;
+    void copy_previous(frame_slot& slot, const frame_slot& previous);
     bool wants_render(int index, std::uint8_t character, std::uint8_t attribute, cell_position here,
                       cell_position cursor, bool blink_flipped) const;
 
@@ -93,6 +94,14 @@ class frame_builder {
     cell_position cursor_{};
     bool valid_ = false;
     std::uint32_t cells_rendered_ = 0;
+
+    // The copy of the previous frame: a slot that holds an earlier frame needs only the cells
+    // rendered since then. Each cell keeps the number of the frame that last rendered it, each
+    // row the highest of those, and each slot the number of the frame it holds (0: unknown).
+    std::array<std::uint64_t, screen_width * screen_height> rendered_in_{};
+    std::array<std::uint64_t, screen_height> row_rendered_in_{};
+    std::array<std::uint64_t, 3> slot_holds_{};
+    std::uint64_t last_built_ = 0;
 };
 
 // The builder of the running program.
@@ -110,5 +119,8 @@ struct shown_frame {
     bool newly_shown = false;
 };
 shown_frame show_newest(frame_exchange& exchange);
+
+// True when a ready frame is newer than the shown one (or the first frame is ready).
+bool newer_frame_ready(const frame_exchange& exchange);
 
 }  // namespace console

@@ -322,6 +322,7 @@ TEST_F(FrameBuilder, MissingPreviousFrameShowsAlertAndRendersInFull) {
 TEST(ShowNewest, NothingBeforeTheFirstFrameThenTheNewestReady) {
     frame_exchange exchange;
     EXPECT_EQ(console::show_newest(exchange).slot, nullptr);
+    EXPECT_FALSE(console::newer_frame_ready(exchange));
 
     exchange.slots[0].state.store(slot_state::ready);
     exchange.slots[0].frame_number.store(5);
@@ -329,7 +330,9 @@ TEST(ShowNewest, NothingBeforeTheFirstFrameThenTheNewestReady) {
     exchange.slots[1].frame_number.store(7);
     exchange.slots[2].state.store(slot_state::shown);
     exchange.slots[2].frame_number.store(4);
+    EXPECT_TRUE(console::newer_frame_ready(exchange));
     auto shown = console::show_newest(exchange);
+    EXPECT_FALSE(console::newer_frame_ready(exchange));
     EXPECT_EQ(shown.slot, &exchange.slots[1]);
     EXPECT_TRUE(shown.newly_shown);
     EXPECT_EQ(exchange.slots[0].state.load(), slot_state::free);

@@ -46,6 +46,8 @@ bool paused() {
     return (flags().pause_flag.load(std::memory_order_acquire) & 1) != 0;
 }
 
+bool swap_owed = false;  // painted during a pause, not yet swapped
+
 int next_power_of_two(int n) {
     int p = 1;
     while (p < n)
@@ -162,9 +164,6 @@ void display_callback() {
     std::uint64_t published = exchange.published.load();
     bool new_slot = shown.newly_shown || shown.slot != texture.slot ||
                     shown.slot->frame_number.load() != texture.frame_number;
-    if (published == exchange.last_painted.load() && !new_slot && display.display_request < 0 &&
-        !display.resized)
-        return;
 
     int frame_w = shown.slot->width, frame_h = shown.slot->height;
     window_requests requests = display.arrange(frame_w, frame_h);
@@ -185,8 +184,10 @@ void display_callback() {
     }
     paint(display.picture(frame_w, frame_h));
     exchange.last_painted.store(published);
-    // While paused the window keeps the picture of before the pause.
-    if (!paused())
+    // While paused the window keeps the picture of before the pause; the swap is owed until
+    // the pause ends.
+    swap_owed = paused();
+    if (!swap_owed)
         glutSwapBuffers();
 }
 
@@ -194,8 +195,18 @@ void reshape_callback(int width, int height) {
     display.reshaped(width, height);
 }
 
+// The window repaints only when there is something to show: a newer frame, a full-screen
+// request, a new client size, or the picture held back by a pause. Repainting whenever the
+// published number moves would repaint an idle screen every frame pass, since a pass that finds
+// nothing changed publishes its number too. freeglut's own redisplays (exposure) always paint.
+bool repaint_wanted() {
+    return newer_frame_ready(frames()) || display.display_request >= 0 || display.resized ||
+           (swap_owed && !paused());
+}
+
 void redraw_timer(int) {
-    glutPostRedisplay();
+    if (repaint_wanted())
+        glutPostRedisplay();
     poll_pause_and_break();
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
     constexpr int rate = 60;

@@ -46,8 +46,11 @@ void check(std::uint32_t line) {
     for (std::uint32_t polls = 1;; ++polls) {
         probe::put(console::display_page(), 1, 1, "polls " + std::to_string(polls));
         std::string codes;
-        for (char c : console::string_bytes(console::inkey()))
-            codes += (codes.empty() ? "" : " ") + std::to_string(static_cast<unsigned char>(c));
+        for (char c : console::string_bytes(console::inkey())) {
+            if (!codes.empty())
+                codes += ' ';
+            codes += std::to_string(static_cast<unsigned char>(c));
+        }
         if (!codes.empty())
             say("key " + codes);
         console::current_host().sleep_ms(20);
