@@ -29,9 +29,11 @@ std::string reference_text(float value) {
     auto wide = static_cast<double>(value);
     char e_form[32];
     std::snprintf(e_form, sizeof e_form, "% .6E", wide);
+    if (std::strlen(e_form) == 13) {  // a two-digit exponent: widen it to three
+        std::memmove(e_form + 12, e_form + 11, 3);
+        e_form[11] = '0';
+    }
     std::string e(e_form);
-    if (e.size() == 13)
-        e.insert(11, "0");
     int d = 7;
     for (int position = 8; position >= 1; --position) {
         if (e[position] == '.')
@@ -46,7 +48,7 @@ std::string reference_text(float value) {
     if (exponent >= 7 || exponent - d < -8) {
         std::string out = e.substr(0, 2);
         if (d > 1)
-            out += "." + e.substr(3, d - 1);
+            out.append(".").append(e, 3, d - 1);
         char tail[16];
         std::snprintf(tail, sizeof tail, "E%c%02d", e[10], std::abs(exponent));
         return out + tail;
