@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/numeric.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks16/sticks16.hpp"
 #include "tests/sticks16_fixture.hpp"
@@ -239,6 +241,87 @@ TEST_F(Sticks16Play, EachModeKeepsItsScores) {
     EXPECT_EQ(data().saved_computer_wins, 1);
     EXPECT_EQ(data().saved_player_wins, 1);
     EXPECT_EQ(host.row(2), score_row(data().computer_wins == 2 ? " 2  1 " : " 1  2 "));
+}
+
+// D during a play game sets play up again: the play scores of that moment become the saved pair,
+// which a later 66 brings back as the training scores.
+TEST_F(Sticks16Play, PlayKeyInPlayModeSavesThePlayScores) {
+    enter_play("1");
+    play_as_person(
+        [](const game_data& d) {
+            return d.player_wins + d.saved_player_wins == 0 ? winning_move(d) : line("66");
+        },
+        [](const game_data&) { return line(""); });
+    host.every_poll([this, pressed = false]() mutable {
+        if (!pressed && data().game_mode == 1 && data().player_wins == 1) {
+            pressed = true;
+            key_at_poll(host.polls() + 3, 'D');
+            host.type_line("1");  // at the start prompt asked again
+        }
+    });
+    std::string row_2_in_play;
+    stop_when([&] {
+        const game_data& d = data();
+        if (d.game_mode == 1 && d.saved_player_wins == 1 && row_2_in_play.empty())
+            row_2_in_play = host.row(2);
+        return d.game_mode == 0 && !row_2_in_play.empty();
+    });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(row_2_in_play, score_row(" 0  0 "));
+    EXPECT_EQ(data().computer_wins, 0);
+    EXPECT_EQ(data().player_wins, 1);
+}
+
+// The slot the computer's next pick draws from a box of `count` moves.
+int next_slot(float count) {
+    std::uint32_t state = (console::rnd_state() * 16598013u + 12820163u) & 0xFFFFFFu;
+    console::extended r = console::extended{static_cast<float>(state)} / 16777216;
+    int slot = static_cast<int>(console::int_single(static_cast<float>(r * count + 1)));
+    return std::min(slot, static_cast<int>(count));
+}
+
+// Two picks from one box in one game: the computer takes 1 from 2k + 0.5 sticks (box 2k), the
+// person takes 1E-8, too little to change the count, and the computer picks from box 2k again.
+// The earlier pending move goes back first: the box keeps all its moves.
+TEST_F(Sticks16Play, SecondPickFromABoxGivesTheFirstBack) {
+    enter_play("1");
+    enum { first_move, arming, armed, picked_again } phase = first_move;
+    int box_picked_twice = 0;
+    play_as_person(
+        [&](const game_data& d) -> std::optional<std::string> {
+            switch (phase) {
+                case first_move:
+                    phase = arming;
+                    return line("0.5");
+                case arming:
+                    for (int take = 1; take <= 3; ++take) {
+                        float left = d.sticks_left - static_cast<float>(take);
+                        int box = static_cast<int>(std::nearbyint(left));
+                        bool even_half = box % 2 == 0 && left - static_cast<float>(box) == 0.5f;
+                        if (even_half && left > 4 &&
+                            d.move_list.raw(box, next_slot(d.move_count.raw(box))) == 1) {
+                            phase = armed;
+                            box_picked_twice = box;
+                            return std::to_string(take);
+                        }
+                    }
+                    return line(d.sticks_left > 6 ? "1" : "");
+                case armed:
+                    phase = picked_again;
+                    return line("1E-8");
+                case picked_again:
+                    return std::nullopt;
+            }
+            return std::nullopt;
+        },
+        [](const game_data&) { return std::nullopt; });
+    ASSERT_EQ(run(), scripted_host::ending::script_exhausted);
+    ASSERT_EQ(phase, picked_again);
+    std::vector<float> box = this->box(box_picked_twice);
+    EXPECT_GT(data().pending_moves.raw(box_picked_twice), 0);
+    EXPECT_EQ(data().move_count.raw(box_picked_twice), 3);
+    std::sort(box.begin(), box.end());
+    EXPECT_EQ(box, (std::vector<float>{0, 1, 2, 3})) << "slots and pending move";
 }
 
 // Some twenty play games.
