@@ -170,6 +170,7 @@ void display_callback() {
     if (requests.reshape_to_frame) {
         if (glutGet(GLUT_FULL_SCREEN))
             glutLeaveFullScreen();
+        leave_maximised();
         glutReshapeWindow(frame_w, frame_h);
     }
     if (requests.full_screen)

@@ -14,6 +14,10 @@ bool display_available();
 // freeglut's connection and opens the second connection that hears Pause and Break.
 void watch_game_window();
 
+// Window thread, before the snap-back's reshape: a maximised window keeps its size until the
+// window manager is asked to take the maximised state away.
+void leave_maximised();
+
 // Window thread: hands the Pause and Break keys heard on the second connection to the keyboard.
 void poll_pause_and_break();
 

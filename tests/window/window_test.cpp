@@ -418,23 +418,50 @@ TEST_F(RealWindow, CursorBlinksAtAPrompt) {
 }
 
 // While paused the picture stands still (the poll counter on row 1 stops); the key that ends
-// the pause is never read, the next one is.
+// the pause is never read, the next one is. Num Lock pauses only while Ctrl is held when the
+// lock watch sees it turn on, so Ctrl stays down until the picture has stopped.
 TEST_F(RealWindow, PauseFreezesThePictureAndTheNextKeyEndsItUnseen) {
-    auto child = probe("keys");
-    ASSERT_NE(window, 0u);
-    press(window, "Pause");
-    std::vector<console::pixel> before, now;
-    EXPECT_TRUE(eventually([&] {
-        before = x.grab(window);
-        std::this_thread::sleep_for(300ms);  // polls come every 20 ms while not paused
-        now = x.grab(window);
-        return before == now;
-    })) << "the picture never stood still";
+    struct pause_key {
+        const char* what;
+        const char* press;
+        const char* once_frozen;
+        const char* afterwards;
+    };
+    const pause_key keys[] = {
+        {"Pause", "key Pause", "", ""},
+        {"Ctrl+Num Lock", "keydown Control_L key Num_Lock", "keyup Control_L", "key Num_Lock"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        auto child = probe("keys");
+        ASSERT_NE(window, 0u);
+        focus(window);
+        run(std::string("xdotool ") + k.press);
+        std::vector<console::pixel> before, now;
+        EXPECT_TRUE(eventually([&] {
+            before = x.grab(window);
+            std::this_thread::sleep_for(300ms);  // polls come every 20 ms while not paused
+            now = x.grab(window);
+            return before == now;
+        })) << "the picture never stood still";
+        if (*k.once_frozen)
+            run(std::string("xdotool ") + k.once_frozen);
 
-    type(window, "x");
-    EXPECT_TRUE(eventually([&] { return x.grab(window) != now; })) << "the pause never ended";
-    type(window, "y");
-    EXPECT_EQ(child->next_line(), "key 121");
+        type(window, "x");
+        EXPECT_TRUE(eventually([&] { return x.grab(window) != now; })) << "the pause never ended";
+        type(window, "y");
+        EXPECT_EQ(child->next_line(), "key 121");
+        if (*k.afterwards)
+            run(std::string("xdotool ") + k.afterwards);
+    }
+}
+
+// A maximised window goes back to 640 x 400 at the next paint.
+TEST_F(RealWindow, MaximisedWindowSnapsBackTo640By400) {
+    auto child = probe("screen");
+    ASSERT_NE(window, 0u);
+    run("wmctrl -r Untitled -b add,maximized_vert,maximized_horz");
+    EXPECT_TRUE(eventually([&] { return x.size(window) == std::pair{640, 400}; }));
 }
 
 // Each stop path ends the program with exit code 0, and the window still exists while the stop
