@@ -324,6 +324,42 @@ TEST_F(Sticks16Play, SecondPickFromABoxGivesTheFirstBack) {
     EXPECT_EQ(box, (std::vector<float>{0, 1, 2, 3})) << "slots and pending move";
 }
 
+// Half a stick left for the computer: box 0, never filled, makes it take 1 and so the last stick;
+// the move it made before from a box is the one dropped.
+TEST_F(Sticks16Play, HalfAStickUsesTheEmptyBoxZero) {
+    enter_play("1");
+    std::uint32_t rnd_before_last_pick = 0;
+    float sticks_before_last_pick = 0;
+    play_as_person(
+        [&](const game_data& d) {
+            if (d.sticks_left == 16)
+                return line("0.5");
+            float rest = d.sticks_left - 0.5f;
+            if (rest > 3)
+                return line("1");
+            rnd_before_last_pick = console::rnd_state();
+            return line(std::to_string(static_cast<int>(rest)));
+        },
+        [&](const game_data& d) {
+            sticks_before_last_pick = d.sticks_left + d.move_taken;
+            return std::nullopt;
+        });
+    ASSERT_EQ(run(), scripted_host::ending::script_exhausted);  // at the game-over prompt
+    ASSERT_EQ(sticks_before_last_pick, 0.5f);
+    EXPECT_EQ(data().move_taken, 1);
+    EXPECT_EQ(data().sticks_left, -0.5f);
+    EXPECT_NE(console::rnd_state(), rnd_before_last_pick);  // the empty box drew a number too
+    EXPECT_EQ(data().player_wins, 1);
+    float moves_left = 0;
+    for (int count = 0; count <= 16; ++count) {
+        moves_left += data().move_count.raw(count);
+        EXPECT_EQ(data().pending_moves.raw(count), 0) << "box " << count;
+    }
+    EXPECT_EQ(moves_left, 47);  // one move dropped
+    EXPECT_EQ(box(0), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(data().move_count.raw(0), 0);
+}
+
 // Some twenty play games.
 class LongSticks16Play : public Sticks16Play {};
 
