@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,12 +167,7 @@ TEST_F(Sticks16, KeysTypedDuringTheFlushAreLost) {
     EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    0  0 "));
 }
 
-}  // namespace
-
-namespace {
-
-using console::testing::scripted_host;
-using sticks16_test::Sticks16;
+// ---- Training ----
 
 // One move as the key wait after it sees it: the sticks left, the move and the slot drawn (for
 // the training opponent the draw is the move).
@@ -203,7 +199,7 @@ TEST_F(Sticks16, TrainingPlaysTheFirstTwoGamesMoveByMove) {
 
     // Computer and opponent in turn; the computer moves first.
     std::vector<move> expected{
-        {13, 3, 3}, {11, 2, 2}, {9, 2, 2}, {8, 1, 1}, {7, 1, 1}, {4, 3, 3}, {3, 1, 1}, {0, 3, 3},
+        {13, 3, 3}, {11, 2, 2}, {9, 2, 2}, {8, 1, 1}, {7, 1, 1}, {4, 3, 3}, {3, 1, 1},  {0, 3, 3},
         {13, 3, 3}, {10, 3, 3}, {9, 1, 1}, {7, 2, 2}, {4, 3, 3}, {1, 3, 3}, {-1, 2, 2},
     };
     EXPECT_EQ(moves, expected);
@@ -221,7 +217,7 @@ TEST_F(Sticks16, TrainingPlaysTheFirstTwoGamesMoveByMove) {
     EXPECT_EQ(box(16), (std::vector<float>{1, 2, 3, 0}));
     for (int count = 1; count <= 16; ++count)
         EXPECT_EQ(data().move_count.raw(count), count == 1 ? 2 : 3) << "box " << count;
-    EXPECT_EQ(host.row(2), sticks16_test::with(sticks16_test::blank(), 50, "c4eT    1  1 "));
+    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    1  1 "));
 }
 
 }  // namespace
