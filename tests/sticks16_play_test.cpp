@@ -360,6 +360,33 @@ TEST_F(Sticks16Play, HalfAStickUsesTheEmptyBoxZero) {
     EXPECT_EQ(data().move_count.raw(0), 0);
 }
 
+// The erasure after "Bb| Bb|urpa&u!? " covers three characters of the answer; the rest stays
+// until the next move prompt clears row 11 up to column 49.
+TEST_F(Sticks16Play, GameOverAnswerTailOutlivesTheErasure) {
+    enter_play("1");
+    play_as_person(
+        [](const game_data& d) { return d.player_wins == 0 ? winning_move(d) : std::nullopt; },
+        [](const game_data&) { return line("12345"); });
+    std::string row_11_after_answer;
+    host.every_poll([&] {
+        if (row_11_after_answer.empty() && data().player_wins == 1)
+            row_11_after_answer = host.row(11);
+    });
+    ASSERT_EQ(run(), scripted_host::ending::script_exhausted);  // at the next move prompt
+    EXPECT_EQ(row_11_after_answer, with(blank(), 44, "45"));
+    EXPECT_EQ(host.row(11), blank());
+}
+
+// Keys typed while a key wait polls are taken by the polls; the move prompt waits for new ones.
+TEST_F(Sticks16Play, DigitsTypedDuringAKeyWaitAreLost) {
+    enter_play("1");
+    key_at_poll(20000, '2');
+    host.type_line("1");
+    stop_when([this] { return data().sticks_left != 16; });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(data().sticks_left, 15);
+}
+
 // Some twenty play games.
 class LongSticks16Play : public Sticks16Play {};
 
