@@ -21,6 +21,10 @@ using console::when;
 
 game_data* data = nullptr;
 
+// Line numbers (shown by the run-time error dialog) follow the listing: start screen 100s, boxes
+// 300-600s, screens 700-900s, modes and commands 1000-1500s, game stages 2000s. Return points
+// are numbered by call site.
+
 // The texts of the screens, byte for byte.
 constexpr std::string_view game_title = "urpa 16 na&o4ek-cynep";
 constexpr std::string_view score_labels = "     koMn  4e&            ";
