@@ -51,8 +51,8 @@ void render_cell(pixel* frame, int row, int column, std::uint8_t character, std:
         }
     }
     if (with_cursor) {
-        // Cursor lines 0..4 as set by locate map onto the bottom pixel rows of the 16-row cell;
-        // the 4 to 4 the games keep gives pixel row 14.
+        // Cursor line n is pixel row 10 + n of the cell: the lines 4 to 4 that the games keep
+        // give the one-pixel underline on row 14.
         int first = std::clamp(10 + page.cursor_start_line, 0, glyph_height - 1);
         int last = std::clamp(10 + page.cursor_stop_line, 0, glyph_height - 1);
         for (int y = first; y <= last; ++y)

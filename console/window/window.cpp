@@ -259,16 +259,17 @@ void keyboard_down(unsigned char character, int, int) {
     if (!message_box_open())
         character_event(character, true);
 }
+// Releases pass even while a box is open: they only take keys out of the held keys, which must
+// not keep a modifier that was let go while the box had the keyboard.
 void keyboard_up(unsigned char character, int, int) {
-    if (!message_box_open())
-        character_event(character, false);
+    character_event(character, false);
 }
 void special_down(int key, int, int) {
     if (auto code = special_key_code(key); code && !message_box_open())
         key_down(*code);
 }
 void special_up(int key, int, int) {
-    if (auto code = special_key_code(key); code && !message_box_open())
+    if (auto code = special_key_code(key))
         key_up(*code);
 }
 

@@ -114,7 +114,7 @@ void poll_pause_and_break() {
             code = key::brk;
         else if (symbol == XK_Pause)
             code = key::pause;
-        if (!code || message_box_open())
+        if (!code || (event.type == KeyPress && message_box_open()))
             continue;
         if (event.type == KeyPress)
             key_down(code);
