@@ -261,13 +261,13 @@ class x_server {
     Display* display_;
 };
 
-// Reads the screen's text back from a picture of grey-on-black cells; '?' where no glyph fits.
-// The cursor's pixel row is ignored, so a cell with the cursor reads as its character.
-std::array<std::string, 25> screen_text(const std::vector<console::pixel>& pixels) {
+// Reads text back from a picture: `columns` cells from (x, y) of a picture `width` pixels wide,
+// lit where the pixel is `ink`; '?' where no glyph fits. The cursor's pixel row is ignored, so a
+// cell with the cursor reads as its character.
+std::string read_text(const std::vector<console::pixel>& pixels, int width, int x, int y,
+                      int columns, console::pixel ink) {
     static const std::map<std::string, char> glyphs = [] {
         std::map<std::string, char> m;
-        for (int c : {32})
-            m.emplace("", static_cast<char>(c));
         for (int c = 0; c < 256; ++c) {
             std::string key;
             for (int i = 0; i < console::glyph_bytes; ++i)
@@ -277,24 +277,26 @@ std::array<std::string, 25> screen_text(const std::vector<console::pixel>& pixel
         }
         return m;
     }();
-    std::array<std::string, 25> rows;
-    if (pixels.size() < console::frame_pixels)
-        return rows;
-    const console::pixel grey = console::default_palette()[7];
-    for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            std::string key;
-            for (int i = 0; i < console::glyph_bytes; ++i) {
-                if (i / 8 == 14)
-                    continue;
-                std::size_t at =
-                    static_cast<std::size_t>(row * 16 + i / 8) * 640 + column * 8 + i % 8;
-                key += pixels[at] == grey ? '1' : '0';
-            }
-            auto found = glyphs.find(key);
-            rows[row] += found == glyphs.end() ? '?' : found->second;
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+        std::string key;
+        for (int i = 0; i < console::glyph_bytes; ++i) {
+            if (i / 8 == 14)
+                continue;
+            std::size_t at = static_cast<std::size_t>(y + i / 8) * width + x + column * 8 + i % 8;
+            key += at < pixels.size() && pixels[at] == ink ? '1' : '0';
         }
+        auto found = glyphs.find(key);
+        text += found == glyphs.end() ? '?' : found->second;
     }
+    return text;
+}
+
+// The 25 rows of a window picture of grey-on-black text.
+std::array<std::string, 25> screen_text(const std::vector<console::pixel>& pixels) {
+    std::array<std::string, 25> rows;
+    for (int row = 0; row < 25; ++row)
+        rows[row] = read_text(pixels, 640, 0, row * 16, 80, console::default_palette()[7]);
     return rows;
 }
 
@@ -489,12 +491,41 @@ TEST_F(RealWindow, StopKeysAndCloseButtonEndWithExitCodeZero) {
     }
 }
 
+// The dialog shows its caption as the title and its text line by line in the console font;
+// No, by key or by mouse, ends the program.
 TEST_F(RealWindow, ErrorDialogAnsweredNoEndsWithExitCodeZero) {
-    auto child = probe("error");
-    auto box = x.wait_for("Unhandled Error #9");
-    ASSERT_TRUE(box) << "no error dialog";
-    press(*box, "n");
-    EXPECT_EQ(child->wait_exit(), 0);
+    struct answer {
+        const char* what;
+        std::function<void(Window, std::pair<int, int>)> act;
+    };
+    const answer answers[] = {
+        {"key N", [](Window box, std::pair<int, int>) { press(box, "n"); }},
+        {"click on No",
+         [](Window box, std::pair<int, int> size) {
+             // The two buttons stand side by side, centred at the bottom; No is the right one.
+             run("xdotool mousemove --window " + std::to_string(box) + " " +
+                 std::to_string(size.first / 2 + 50) + " " + std::to_string(size.second - 29) +
+                 " click 1");
+         }},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        auto child = probe("error");
+        auto box = x.wait_for("Unhandled Error #9");
+        ASSERT_TRUE(box) << "no error dialog";
+        std::pair<int, int> size = x.size(*box);
+        const char* lines[] = {"Line: 10 (in main module)", "Subscript out of range", "Continue?"};
+        for (int i = 0; i < 3; ++i) {
+            std::string expected = lines[i];
+            EXPECT_TRUE(eventually([&] {
+                return read_text(x.grab(*box, size.first, size.second), size.first, 16, 16 + 16 * i,
+                                 static_cast<int>(expected.size()), 0xFF000000) == expected;
+            })) << "line "
+                << i + 1 << " not shown";
+        }
+        a.act(*box, size);
+        EXPECT_EQ(child->wait_exit(), 0);
+    }
 }
 
 TEST_F(RealWindow, ErrorDialogAnsweredYesGoesOn) {
