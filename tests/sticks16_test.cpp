@@ -11,6 +11,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/testing/scripted_host.hpp"
+#include "console/text_screen.hpp"
 #include "sticks16/sticks16.hpp"
 #include "tests/sticks16_fixture.hpp"
 
@@ -110,6 +111,16 @@ TEST_F(Sticks16, MapClearKeyErasesTheMapAtOnce) {
             expected = with(blank(), 25, "IIIIIIIIIIIII");
         EXPECT_EQ(host.row(row), expected) << "row " << row;
     }
+}
+
+// L clears rows 2 to 17 whether or not the map is shown: the cursor ends below them.
+TEST_F(Sticks16, MapClearKeyClearsAHiddenMapToo) {
+    key_at_poll(3, 'L');
+    stop_at_poll(4);
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(console::display_page().cursor_row.load(), 18);
+    EXPECT_EQ(console::display_page().cursor_column.load(), 1);
+    EXPECT_EQ(data().map_visible, 0);
 }
 
 // ---- Key commands ----
