@@ -27,7 +27,8 @@ namespace {
 
 // ---- the game window: close request and the second connection ----------------------------
 
-Window game_window = 0;
+// Set once by the window thread; message boxes on other threads read it.
+std::atomic<Window> game_window{0};
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 Bool (*previous_client_message_converter)(Display*, XEvent*, xEvent*) = nullptr;
@@ -37,7 +38,7 @@ Display* side_connection = nullptr;
 // WM_DELETE_WINDOW, so the request is taken before freeglut sees it and becomes a stop request.
 Bool take_close_request(Display* display, XEvent* event, xEvent* wire) {
     Bool keep = previous_client_message_converter(display, event, wire);
-    if (keep && event->type == ClientMessage && event->xclient.window == game_window &&
+    if (keep && event->type == ClientMessage && event->xclient.window == game_window.load() &&
         event->xclient.message_type == wm_protocols && event->xclient.format == 32 &&
         static_cast<Atom>(event->xclient.data.l[0]) == wm_delete_window) {
         close_hook();
@@ -60,8 +61,8 @@ bool display_available() {
 
 void watch_game_window() {
     Display* display = glXGetCurrentDisplay();
-    game_window = static_cast<Window>(glXGetCurrentDrawable());
-    if (!display || !game_window)
+    game_window.store(static_cast<Window>(glXGetCurrentDrawable()));
+    if (!display || !game_window.load())
         return;
     wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -75,17 +76,17 @@ void watch_game_window() {
     if (!side_connection)
         return;
     XkbSetDetectableAutoRepeat(side_connection, True, nullptr);
-    XSelectInput(side_connection, game_window, KeyPressMask | KeyReleaseMask);
+    XSelectInput(side_connection, game_window.load(), KeyPressMask | KeyReleaseMask);
     XFlush(side_connection);
 }
 
 void leave_maximised() {
     Display* display = glXGetCurrentDisplay();
-    if (!display || !game_window)
+    if (!display || !game_window.load())
         return;
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = game_window;
+    event.xclient.window = game_window.load();
     event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = 0;  // remove
@@ -252,8 +253,8 @@ class message_box_window {
                          XInternAtom(display_, "_NET_WM_STATE_MODAL", False)};
         XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM,
                         32, PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
-        if (game_window)
-            XSetTransientForHint(display_, window_, game_window);
+        if (Window parent = game_window.load())
+            XSetTransientForHint(display_, window_, parent);
 
         XSelectInput(display_, window_,
                      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
