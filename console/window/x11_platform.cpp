@@ -71,6 +71,31 @@ void watch_game_window() {
         XESetWireToEvent(display, ClientMessage, take_close_request);
     XUnlockDisplay(display);
 
+    // A title bar with the system menu, minimise, maximise and close, and no sizing border:
+    // the window manager's Motif hints (functions, then decorations).
+    enum : long {
+        function_move = 4,
+        function_minimise = 8,
+        function_maximise = 16,
+        function_close = 32
+    };
+    enum : long {
+        decoration_border = 2,
+        decoration_title = 8,
+        decoration_menu = 16,
+        decoration_minimise = 32,
+        decoration_maximise = 64
+    };
+    long motif_hints[5] = {1 | 2,
+                           function_move | function_minimise | function_maximise | function_close,
+                           decoration_border | decoration_title | decoration_menu |
+                               decoration_minimise | decoration_maximise,
+                           0, 0};
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, game_window.load(), motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif_hints), 5);
+    XFlush(display);
+
     // freeglut drops Pause and Break; a second client may listen to the same window's keys.
     side_connection = XOpenDisplay(nullptr);
     if (!side_connection)
