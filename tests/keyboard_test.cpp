@@ -365,7 +365,7 @@ TEST(StringComparison, EqualAndDiffer) {
 
 // One writer (the window thread) and one reader (the program thread): every key that the ring
 // took comes out once, in order. Meant to run under ThreadSanitizer as well.
-TEST(KeyRingThreads, OneWriterOneReaderKeepOrder) {
+TEST(KeyRingThreaded, OneWriterOneReaderKeepOrder) {
     key_ring ring;
     constexpr int keys = 20000;
     std::thread writer([&] {
@@ -391,7 +391,7 @@ TEST(KeyRingThreads, OneWriterOneReaderKeepOrder) {
 
 // The window thread's keys and the housekeeping thread's lock keys at once: held_keys stays
 // consistent and no key is queued twice or lost beyond the ring's room.
-TEST(KeyRingThreads, LockKeysFromAnotherThread) {
+TEST(KeyRingThreaded, LockKeysFromAnotherThread) {
     flags().reset();
     reset_keyboard();
     std::thread housekeeping([] {
