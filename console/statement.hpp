@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "console/console_string.hpp"
 #include "console/flags.hpp"
 #include "console/keyboard.hpp"
+#include "console/numeric.hpp"
 #include "console/program.hpp"
 
 namespace console {
@@ -30,5 +32,34 @@ class gosub {
     gosub(const gosub&) = delete;
     gosub& operator=(const gosub&) = delete;
 };
+
+// An IF statement: its check (which may show the error dialog) comes between the condition and
+// the branch, which a condition that failed with an error takes.
+inline bool condition(bool value, std::uint32_t line) {
+    bool taken = when(value);
+    statement_check(line);
+    return taken;
+}
+
+// A GOSUB: runs the sub-routine with its return point on the return stack.
+template <class Sub>
+decltype(auto) call(std::uint32_t return_point, Sub&& sub) {
+    gosub frame(return_point);
+    return std::forward<Sub>(sub)();
+}
+
+// FOR counter = first TO last ... NEXT: the bounds are taken once, the body runs while the
+// counter is within them, and the counter ends one step past the last round.
+template <class Body>
+void for_next(float& counter, extended first, extended last, std::uint32_t for_line,
+              std::uint32_t next_line, Body&& body) {
+    counter = static_cast<float>(first);
+    statement_check(for_line);
+    while (counter <= last) {
+        body();
+        counter = static_cast<float>(extended{counter} + 1);
+        statement_check(next_line);
+    }
+}
 
 }  // namespace console

@@ -9,6 +9,7 @@
 namespace noughts {
 namespace {
 
+using console::condition;
 using console::extended;
 using console::item;
 using console::statement_check;
@@ -16,22 +17,11 @@ using console::text;
 
 game_data* data = nullptr;
 
-// An IF condition and the check after it: a failed condition shows its dialog before the
-// branch, which is then taken.
-bool test(bool condition, std::uint32_t line) {
-    bool taken = console::when(condition);
-    statement_check(line);
-    return taken;
-}
-
 // A sub-routine call: the return point stays on the stack while the sub-routine runs, and the
 // call statement's check follows its return.
 template <class Sub>
 void call(std::uint32_t return_point, std::uint32_t line, Sub sub) {
-    {
-        console::gosub frame(return_point);
-        sub();
-    }
+    console::call(return_point, sub);
     statement_check(line);
 }
 
@@ -100,7 +90,7 @@ void prompt(const char* words, float& variable, std::uint32_t line) {
 
 void build_move_table(game_data& d) {
     for (d.build_code = 0; d.build_code <= 19683; d.build_code += 1) {
-        if (test(key_is(quit_key), 11))
+        if (condition(key_is(quit_key), 11))
             console::end_program();
         console::locate(1, 60);
         statement_check(12);
@@ -113,7 +103,7 @@ void build_move_table(game_data& d) {
         d.empty_mask = 0;
         statement_check(13);
         for (d.cell = 9; d.cell >= 1; d.cell -= 1) {
-            if (test(digit_of(d.work_value, 3) == 0, 14)) {
+            if (condition(digit_of(d.work_value, 3) == 0, 14)) {
                 d.empty_mask = d.empty_mask + d.bit_value;
                 statement_check(14);
             }
@@ -139,7 +129,7 @@ void take_apart(game_data& d, int base, float candidate, std::uint32_t line) {
     for (d.cell = 9; d.cell >= 1; d.cell -= 1) {
         d.cell_flags.store(d.cell, digit_of(d.work_value, base));
         statement_check(line + 1);
-        if (test(d.cell_flags(d.cell) == candidate, line + 2)) {
+        if (condition(d.cell_flags(d.cell) == candidate, line + 2)) {
             d.candidate_count = d.candidate_count + 1;
             statement_check(line + 2);
         }
@@ -155,10 +145,10 @@ void draw_and_scan(game_data& d, float candidate, std::uint32_t line) {
     d.pick_counter = 0;
     statement_check(line + 1);
     for (d.cell = 9; d.cell >= 1; d.cell -= 1) {
-        if (test(d.cell_flags(d.cell) == candidate, line + 2)) {
+        if (condition(d.cell_flags(d.cell) == candidate, line + 2)) {
             d.pick_counter = d.pick_counter + 1;
             statement_check(line + 2);
-            if (test(d.pick_counter == d.pick, line + 3))
+            if (condition(d.pick_counter == d.pick, line + 3))
                 break;
         }
     }
@@ -181,7 +171,7 @@ void table_pick(game_data& d, const side_of_pick& side) {
     d.work_value = d.allowed_moves(d.board_code);
     statement_check(line);
     take_apart(d, 2, 1, line + 1);
-    if (test(d.candidate_count == 0, line + 5)) {
+    if (condition(d.candidate_count == 0, line + 5)) {
         d.*side.fallback = 1;
         statement_check(line + 5);
         return;
@@ -190,8 +180,8 @@ void table_pick(game_data& d, const side_of_pick& side) {
     // In play_mode only, the replay of the move that last won from here. Its bit is always in
     // the mask: a table move that wins is given back and can never lose, and a winning
     // fallback move leaves a position with no move, where the pick has already ended.
-    if (side.replays && test(d.game_mode == 1, side.replay_line) &&
-        test(d.winning_moves(d.board_code) != 0, side.replay_line)) {
+    if (side.replays && condition(d.game_mode == 1, side.replay_line) &&
+        condition(d.winning_moves(d.board_code) != 0, side.replay_line)) {
         d.chosen_cell = d.winning_moves(d.board_code);
         statement_check(side.replay_line);
         d.cell = d.chosen_cell;
@@ -221,7 +211,7 @@ void fallback_pick(game_data& d, const side_of_pick& side) {
 // ---- the end of a game and the learning ----
 
 void give_back_move(game_data& d, float position, std::uint32_t line) {
-    if (test(d.taken_move_bits(position) > 0, line)) {
+    if (condition(d.taken_move_bits(position) > 0, line)) {
         d.allowed_moves.store(position, d.allowed_moves(position) + d.taken_move_bits(position));
         statement_check(line);
         d.taken_move_bits.store(position, 0);
@@ -244,16 +234,16 @@ void give_back_plies(game_data& d, float last_ply, std::uint32_t line) {
 void loser_walk(game_data& d, float last_ply, float& penalty_done, std::uint32_t line) {
     for (d.cell = last_ply; d.cell >= 1; d.cell -= 2) {
         float p = d.ply_positions(d.cell);
-        if (test((penalty_done == 1) & (d.taken_move_bits(p) > 0), line)) {
+        if (condition((penalty_done == 1) & (d.taken_move_bits(p) > 0), line)) {
             d.allowed_moves.store(p, d.allowed_moves(p) + d.taken_move_bits(p));
             statement_check(line);
             d.taken_move_bits.store(p, 0);
             statement_check(line);
         }
-        if (test((penalty_done == 0) & (d.taken_move_bits(p) > 0), line + 1)) {
+        if (condition((penalty_done == 0) & (d.taken_move_bits(p) > 0), line + 1)) {
             d.taken_move_bits.store(p, 0);
             statement_check(line + 1);
-            if (test(d.allowed_moves(p) > 0, line + 1)) {
+            if (condition(d.allowed_moves(p) > 0, line + 1)) {
                 penalty_done = 1;
                 statement_check(line + 1);
             }
@@ -279,9 +269,9 @@ void print_result(const char* message, game_data& d, std::uint32_t line) {
 
 // In play_mode only: "? " and a number; 99 ends the program.
 void result_pause(game_data& d, std::uint32_t line) {
-    if (test(d.game_mode == 1, line)) {
+    if (condition(d.game_mode == 1, line)) {
         prompt("", d.answer, line);
-        if (test(d.answer == quit_number, line))
+        if (condition(d.answer == quit_number, line))
             console::end_program();
     }
 }
@@ -334,15 +324,15 @@ constexpr float win_lines[8][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 5, 9},
 // Every line is tested, so a move that completes two lines is one win.
 void check_win(game_data& d, float mark, std::uint32_t line, void (*learn)(game_data&)) {
     for (const auto& cells : win_lines) {
-        if (test((d.cell_owners(cells[0]) == mark) & (d.cell_owners(cells[1]) == mark) &
-                     (d.cell_owners(cells[2]) == mark),
-                 line)) {
+        if (condition((d.cell_owners(cells[0]) == mark) & (d.cell_owners(cells[1]) == mark) &
+                          (d.cell_owners(cells[2]) == mark),
+                      line)) {
             d.win_flag = 1;
             statement_check(line);
         }
         ++line;
     }
-    if (test(d.win_flag == 0, line))
+    if (condition(d.win_flag == 0, line))
         return;
     learn(d);
 }
@@ -374,11 +364,11 @@ void start_up(game_data& d) {
     d.game_mode = 1;
     statement_check(21);
     prompt("o6y4eHue-0,urpaTb-1", d.answer, 22);
-    if (test(d.answer == 0, 23)) {
+    if (condition(d.answer == 0, 23)) {
         d.game_mode = 0;
         statement_check(23);
     }
-    if (test(d.answer == 1, 24)) {
+    if (condition(d.answer == 1, 24)) {
         d.game_mode = 1;
         statement_check(24);
     }
@@ -386,9 +376,9 @@ void start_up(game_data& d) {
 
 stage new_game(game_data& d) {
     for (;;) {
-        if (test(key_is(quit_key), 27))
+        if (condition(key_is(quit_key), 27))
             console::end_program();
-        if (!test(key_is(play_key), 28))
+        if (!condition(key_is(play_key), 28))
             break;
         d.game_mode = 1;
         statement_check(28);
@@ -419,31 +409,31 @@ bool inside_cell_arrays(float value) {
 stage x_turn(game_data& d) {
     console::cls();
     statement_check(40);
-    if (test(key_is(quit_key), 41))
+    if (condition(key_is(quit_key), 41))
         console::end_program();
-    if (test(key_is(play_key), 42)) {
+    if (condition(key_is(play_key), 42)) {
         d.game_mode = 1;
         statement_check(42);
         return stage::abandon_game;
     }
     table_pick(d, x_side);
-    if (test(d.x_fallback == 1, 59)) {
+    if (condition(d.x_fallback == 1, 59)) {
         call(1, 59, [&] { fallback_pick(d, x_side); });
         d.x_fallback = 0;
         statement_check(59);
     }
 x_prompt:
-    if (test(d.game_mode == 1, 60)) {
+    if (condition(d.game_mode == 1, 60)) {
         console::cls();
         statement_check(60);
         call(2, 60, [&] { draw_board(d); });
         prompt("xogu", d.answer, 60);
         console::cls();
         statement_check(60);
-        if (test(d.answer == quit_number, 60))
+        if (condition(d.answer == quit_number, 60))
             console::end_program();
     }
-    if (test((d.game_mode == 1) & (d.answer == training_number), 61)) {
+    if (condition((d.game_mode == 1) & (d.answer == training_number), 61)) {
         give_back_move(d, d.board_code, 61);
         d.game_mode = 0;
         statement_check(61);
@@ -451,16 +441,16 @@ x_prompt:
         statement_check(61);
         return stage::abandon_game;
     }
-    if (test(d.answer != 0, 62)) {
+    if (condition(d.answer != 0, 62)) {
         d.chosen_cell = d.answer;
         statement_check(62);
     }
     // Only an empty cell 1 to 9 is played. A taken cell, 10 or a fraction would overwrite the
     // board or the code, so the prompt is asked again with the computer's choice (still in
     // cell) restored; a number outside the arrays first fails both marks with error 9.
-    if (test(is_cell_number(d.chosen_cell) ? d.cell_owners(d.chosen_cell) != 0
-                                           : inside_cell_arrays(d.chosen_cell),
-             63)) {
+    if (condition(is_cell_number(d.chosen_cell) ? d.cell_owners(d.chosen_cell) != 0
+                                                : inside_cell_arrays(d.chosen_cell),
+                  63)) {
         d.chosen_cell = d.cell;
         statement_check(63);
         goto x_prompt;
@@ -469,7 +459,7 @@ x_prompt:
     statement_check(63);
     d.cell_owners.store(d.chosen_cell, 1);
     statement_check(63);
-    if (test(!is_cell_number(d.chosen_cell), 63)) {
+    if (condition(!is_cell_number(d.chosen_cell), 63)) {
         d.chosen_cell = d.cell;
         statement_check(63);
         goto x_prompt;
@@ -478,15 +468,15 @@ x_prompt:
     statement_check(64);
     d.ply_positions.store(d.ply_count, d.board_code);
     statement_check(64);
-    if (test(d.game_mode == 1, 65))
+    if (condition(d.game_mode == 1, 65))
         call(3, 65, [&] { draw_board(d); });
     call(4, 66, [&] { check_win(d, 1, 130, learn_after_x_win); });
-    if (test(d.win_flag == 1, 66)) {
+    if (condition(d.win_flag == 1, 66)) {
         d.win_flag = 0;
         statement_check(66);
         return stage::new_game;
     }
-    if (test(d.ply_count == 9, 67)) {
+    if (condition(d.ply_count == 9, 67)) {
         console::print_statement({item("payHg 3aBepweH")});
         statement_check(67);
         call(5, 67, [&] { learn_after_draw(d); });
@@ -498,14 +488,14 @@ x_prompt:
 }
 
 stage o_turn(game_data& d) {
-    if (test(d.game_mode == 1, 80))
+    if (condition(d.game_mode == 1, 80))
         prompt("xog koMn", d.chosen_cell, 80);
-    if (test(d.chosen_cell == quit_number, 81))
+    if (condition(d.chosen_cell == quit_number, 81))
         console::end_program();
     console::cls();
     statement_check(82);
     table_pick(d, o_side);
-    if (test(d.o_fallback == 1, 104)) {
+    if (condition(d.o_fallback == 1, 104)) {
         call(6, 104, [&] { fallback_pick(d, o_side); });
         d.o_fallback = 0;
         statement_check(104);
@@ -518,10 +508,10 @@ stage o_turn(game_data& d) {
     statement_check(106);
     d.ply_positions.store(d.ply_count, d.board_code);
     statement_check(106);
-    if (test(d.game_mode == 1, 107))
+    if (condition(d.game_mode == 1, 107))
         call(7, 107, [&] { draw_board(d); });
     call(8, 108, [&] { check_win(d, 2, 170, learn_after_o_win); });
-    if (test(d.win_flag == 1, 108)) {
+    if (condition(d.win_flag == 1, 108)) {
         d.win_flag = 0;
         statement_check(108);
         return stage::new_game;
@@ -530,7 +520,7 @@ stage o_turn(game_data& d) {
     statement_check(109);
     console::cls();
     statement_check(110);
-    if (test(key_is(play_key), 111)) {
+    if (condition(key_is(play_key), 111)) {
         d.game_mode = 1;
         statement_check(111);
         d.x_wins = 0;
@@ -539,7 +529,7 @@ stage o_turn(game_data& d) {
         statement_check(111);
         return stage::abandon_game;
     }
-    if (test(d.game_mode == 0, 112))
+    if (condition(d.game_mode == 0, 112))
         call(9, 112, [&] { show_training_score(d); });
     return stage::x_turn;
 }

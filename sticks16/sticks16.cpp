@@ -13,11 +13,12 @@ namespace sticks16 {
 
 namespace {
 
+using console::call;
+using console::condition;
 using console::extended;
 using console::item;
 using console::line_end;
 using console::statement_check;
-using console::when;
 
 game_data* data = nullptr;
 
@@ -49,13 +50,6 @@ constexpr float map_show_number = 77;
 constexpr float map_hide_number = 88;
 constexpr float training_number = 66;
 
-// A sub-routine call: its return point stays on the return stack while the sub-routine runs.
-template <class Sub>
-auto call(std::uint32_t return_point, Sub sub) {
-    console::gosub frame(return_point);
-    return sub();
-}
-
 void print_at(int row, int column, std::string_view text, std::uint32_t line) {
     console::locate(row, column);
     statement_check(line);
@@ -85,28 +79,14 @@ void score_line(std::uint32_t line) {
     statement_check(line);
 }
 
-// An IF: a comparison that failed with a run-time error counts as true, and the statement check
-// (with its error dialog) comes before the branch.
-bool condition(bool comparison, std::uint32_t line) {
-    bool taken = when(comparison);
-    statement_check(line);
-    return taken;
-}
-
 float next_count(float counter) {
     return static_cast<float>(extended{counter} + 1);
 }
 
-// FOR counter = first TO last: both bounds read once; the body runs while the counter is within.
+// FOR counter = first TO last ... NEXT, both numbered `line`.
 template <class Body>
 void count(float& counter, extended first, extended last, std::uint32_t line, Body body) {
-    counter = static_cast<float>(first);
-    statement_check(line);
-    while (counter <= last) {
-        body();
-        counter = next_count(counter);
-        statement_check(line);
-    }
+    console::for_next(counter, first, last, line, line, body);
 }
 
 // ---- The learning boxes ----
@@ -504,26 +484,11 @@ void sticks16_main() {
     data = &console::static_new<game_data>();
     data->flushed_key = console::string_new(0, 0);
     start_up();
-    stage next = stage::new_game;
-    for (;;) {
-        switch (next) {
-            case stage::new_game:
-                next = new_game();
-                break;
-            case stage::computer_turn:
-                next = computer_turn();
-                break;
-            case stage::player_turn:
-                next = player_turn();
-                break;
-            case stage::player_won:
-                next = player_won();
-                break;
-            case stage::computer_won:
-                next = computer_won();
-                break;
-        }
-    }
+    // The stages in the order of `stage`; each returns the one to go on with.
+    constexpr stage (*stages[])() = {new_game, computer_turn, player_turn, player_won,
+                                     computer_won};
+    for (stage next = stage::new_game;;)
+        next = stages[static_cast<int>(next)]();
 }
 
 }  // namespace sticks16

@@ -12,6 +12,7 @@
 namespace sticks8 {
 namespace {
 
+using console::condition;
 using console::extended;
 using console::item;
 using console::line_end;
@@ -42,14 +43,6 @@ float single(extended value) {
     return static_cast<float>(value);
 }
 
-// An IF statement: the condition, then the statement check (which may show the error dialog),
-// then the branch; a condition that failed with an error counts as true.
-bool condition(bool value, std::uint32_t line) {
-    bool taken = console::when(value);
-    statement_check(line);
-    return taken;
-}
-
 // PRINT of one text with a new line, as its own statement.
 void print(std::string_view text, std::uint32_t line) {
     console::print_statement({item(text)});
@@ -69,17 +62,10 @@ void number_prompt(std::string_view prompt, float& variable, std::uint32_t line)
     statement_check(line);
 }
 
-// FOR variable = 1 TO limit ... NEXT: the limit is taken once, and the variable ends one past
-// the last round. `line` numbers the FOR statement, line + 1 the NEXT.
+// FOR variable = 1 TO limit ... NEXT, where `line` numbers the FOR statement and line + 1 the NEXT.
 template <class Body>
 void for_one_to(float& variable, float limit, std::uint32_t line, Body body) {
-    variable = 1;
-    statement_check(line);
-    while (variable <= limit) {
-        body();
-        variable = single(extended{variable} + 1);
-        statement_check(line + 1);
-    }
+    console::for_next(variable, 1, limit, line, line + 1, body);
 }
 
 // ---- the learning opponent ----------------------------------------------------------------
@@ -191,10 +177,7 @@ void draw_sticks() {
 
 // GOSUB: the return point stays on the return stack while the sub-routine runs.
 void call(void (*sub_routine)(), return_point point, std::uint32_t line) {
-    {
-        console::gosub frame(point);
-        sub_routine();
-    }
+    console::call(point, sub_routine);
     statement_check(line);
 }
 
@@ -336,26 +319,11 @@ void sticks8_main() {
     data = &console::static_new<game_data>();
     start_screen();
     start_up();
-    stage next = stage::new_game;
-    for (;;) {
-        switch (next) {
-            case stage::new_game:
-                next = new_game();
-                break;
-            case stage::computer_turn:
-                next = computer_turn();
-                break;
-            case stage::player_turn:
-                next = player_turn();
-                break;
-            case stage::player_won:
-                next = player_won();
-                break;
-            case stage::computer_won:
-                next = computer_won();
-                break;
-        }
-    }
+    // The stages in the order of `stage`; each returns the one to go on with.
+    constexpr stage (*stages[])() = {new_game, computer_turn, player_turn, player_won,
+                                     computer_won};
+    for (stage next = stage::new_game;;)
+        next = stages[static_cast<int>(next)]();
 }
 
 }  // namespace sticks8
