@@ -41,34 +41,38 @@ void BM_CopyOfOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOfOneFrame);
 
-// A frame of a screen full of text with no earlier frame: every cell rendered.
-void BM_FullRenderOfAFullScreen(benchmark::State& state) {
+// A builder with its own slots and a screen full of text.
+struct full_screen_builder {
     console::testing::scripted_host host;
     console::frame_exchange exchange;
-    console::frame_builder builder(exchange);
+    console::frame_builder builder{exchange};
     console::text_screen page;
-    fill_with_text(page);
-    for (auto _ : state) {
-        builder.invalidate();
+
+    full_screen_builder() { fill_with_text(page); }
+    void build() {
         builder.build(page, console::default_palette(), 0);
         console::show_newest(exchange);
+    }
+};
+
+// A frame with no earlier frame: every cell rendered.
+void BM_FullRenderOfAFullScreen(benchmark::State& state) {
+    full_screen_builder b;
+    for (auto _ : state) {
+        b.builder.invalidate();
+        b.build();
     }
 }
 BENCHMARK(BM_FullRenderOfAFullScreen);
 
 // One cell changes between frames, as when a digit is typed at a prompt.
 void BM_OneChangedCell(benchmark::State& state) {
-    console::testing::scripted_host host;
-    console::frame_exchange exchange;
-    console::frame_builder builder(exchange);
-    console::text_screen page;
-    fill_with_text(page);
-    builder.build(page, console::default_palette(), 0);
+    full_screen_builder b;
+    b.build();
     std::uint8_t digit = '0';
     for (auto _ : state) {
-        page.cells[2 * (11 * 80 + 40)].store(digit = digit == '9' ? '0' : digit + 1);
-        builder.build(page, console::default_palette(), 0);
-        console::show_newest(exchange);
+        b.page.cells[2 * (11 * 80 + 40)].store(digit = digit == '9' ? '0' : digit + 1);
+        b.build();
     }
 }
 BENCHMARK(BM_OneChangedCell);

@@ -25,6 +25,19 @@ frame_exchange& frames() {
     return exchange;
 }
 
+namespace {
+
+// The font as whole-pixel masks (all ones where lit), so that a glyph row is drawn with plain
+// word operations. The font table is constant-initialised, so it is ready before this.
+const std::array<pixel, 256 * glyph_bytes> glyph_masks = [] {
+    std::array<pixel, 256 * glyph_bytes> masks{};
+    for (std::size_t i = 0; i < masks.size(); ++i)
+        masks[i] = console_font()[i] ? ~pixel{0} : 0;
+    return masks;
+}();
+
+}  // namespace
+
 cell_position cursor_cell(const text_screen& page) {
     int row = page.cursor_row.load(std::memory_order_relaxed);
     int column = page.pending_wrap.load(std::memory_order_relaxed)
@@ -42,13 +55,12 @@ void render_cell(pixel* frame, int row, int column, std::uint8_t character, std:
     pixel paper = colours[background];
 
     pixel* top_left = frame + (row - 1) * glyph_height * frame_width + (column - 1) * glyph_width;
-    const std::uint8_t* glyph = glyph_pixels(character);
+    const pixel* mask = glyph_masks.data() + character * glyph_bytes;
+    pixel difference = ink ^ paper;
     for (int y = 0; y < glyph_height; ++y) {
         pixel* line = top_left + y * frame_width;
-        for (int x = 0; x < glyph_width; ++x) {
-            pixel lit = glyph[y * glyph_width + x] ? ~pixel{0} : 0;
-            line[x] = (ink & lit) | (paper & ~lit);
-        }
+        for (int x = 0; x < glyph_width; ++x)
+            line[x] = paper ^ (difference & mask[y * glyph_width + x]);
     }
     if (with_cursor) {
         // Cursor line n is pixel row 10 + n of the cell: the lines 4 to 4 that the games keep
