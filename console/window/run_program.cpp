@@ -8,6 +8,7 @@
 
 #include "console/frame_builder.hpp"
 #include "console/keyboard.hpp"
+#include "console/lock_watch.hpp"
 #include "console/window/platform_host.hpp"
 #include "console/window/window.hpp"
 #include "console/window/x11_platform.hpp"

@@ -298,18 +298,6 @@ void full_screen_step() {
     display.alt_enter_step();
 }
 
-void watch_lock_keys() {
-    static std::optional<lock_state> last;
-    lock_state now = current_host().lock_keys();
-    if (last) {
-        if (now.num_lock != last->num_lock)
-            now.num_lock ? key_down(key::num_lock) : key_up(key::num_lock);
-        if (now.caps_lock != last->caps_lock)
-            now.caps_lock ? key_down(key::caps_lock) : key_up(key::caps_lock);
-    }
-    last = now;
-}
-
 void run_window(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);

@@ -9,7 +9,4 @@ namespace console::window {
 // Alt+Enter: one step of the full-screen cycle (window thread, from key_down).
 void full_screen_step();
 
-// Housekeeping thread, every other pass: Num Lock and Caps Lock changes go to the keyboard.
-void watch_lock_keys();
-
 }  // namespace console::window
