@@ -4,6 +4,7 @@
 //   prompt  reads numbers at "? " prompts; writes "value <n>" for each
 //   keys    polls keys; writes "key <code>" for each and counts its polls on row 1
 //   error   raises error 9; after Yes writes "continued" and polls keys as above
+//   critical  raises the critical error 11 (division by zero)
 // Each mode writes "ready" once its screen stands. With a second argument "hold", a stop is
 // announced with "stopping" and waits for a line on standard input before the thread parks, so
 // that a test can look at the window while the stop is under way.
@@ -89,6 +90,10 @@ void check(std::uint32_t line) {
         check(10);
         say("continued");
         report_keys(20);
+    }
+    if (mode == "critical") {
+        say("ready");
+        console::raise_error(11);  // ends the process once the box is answered
     }
     console::end_program();
 }

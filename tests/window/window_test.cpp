@@ -528,6 +528,19 @@ TEST_F(RealWindow, ErrorDialogAnsweredNoEndsWithExitCodeZero) {
     }
 }
 
+TEST_F(RealWindow, CriticalErrorBoxAnsweredOkEndsWithExitCodeZero) {
+    auto child = probe("critical");
+    auto box = x.wait_for("Critical Error");
+    ASSERT_TRUE(box) << "no critical error box";
+    std::pair<int, int> size = x.size(*box);
+    EXPECT_TRUE(eventually([&] {
+        return read_text(x.grab(*box, size.first, size.second), size.first, 16, 16, 16,
+                         0xFF000000) == "Division by zero";
+    }));
+    press(*box, "Return");
+    EXPECT_EQ(child->wait_exit(), 0);
+}
+
 TEST_F(RealWindow, ErrorDialogAnsweredYesGoesOn) {
     auto child = probe("error");
     auto box = x.wait_for("Unhandled Error #9");
