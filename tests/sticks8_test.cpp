@@ -10,6 +10,7 @@
 #include "console/program.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"
+#include "tests/sticks8_player.hpp"
 
 namespace {
 
@@ -182,22 +183,28 @@ TEST(Sticks8, GameOverShowsTheScoreAndTheTableOfTheGameUntilAnswered) {
 }
 
 TEST(Sticks8, GameOverClearsRow11WithItsOwnWidth) {
-    // A four-character answer reaches column 44: cleared after a loss of the person only.
+    // A ten-digit answer is echoed in columns 41 to 50. The game-over clear reaches column 43
+    // after a win of the person and 44 after a loss; the next person's prompt clears up to 49.
     struct width_case {
         const char* name;
         std::vector<std::string> moves;
         std::string row_11;
     };
     const width_case cases[] = {
-        {"person won", to_person_won, row_of({{44, "4"}})},
-        {"person lost", to_person_lost, blank},
+        {"person won", to_person_won, row_of({{44, "4567890"}})},
+        {"person lost", to_person_lost, row_of({{45, "567890"}})},
     };
     for (const width_case& c : cases) {
         SCOPED_TRACE(c.name);
+        {
+            scripted_host h;
+            // Exhausted at the next game's computer-move prompt, which leaves row 11 alone.
+            ASSERT_EQ(play(h, c.moves, "1234567890\r"), scripted_host::ending::script_exhausted);
+            EXPECT_EQ(h.row(11), c.row_11);
+        }
         scripted_host h;
-        // Exhausted at the next game's computer-move prompt, which leaves row 11 alone.
-        ASSERT_EQ(play(h, c.moves, "1234\r"), scripted_host::ending::script_exhausted);
-        EXPECT_EQ(h.row(11), c.row_11);
+        ASSERT_EQ(play(h, c.moves, "1234567890\r\r"), scripted_host::ending::script_exhausted);
+        EXPECT_EQ(h.row(11), row_of({{50, "0"}}));
     }
 }
 
@@ -217,7 +224,8 @@ TEST(Sticks8, RefusedMovesAreAskedForAgainSilently) {
         ASSERT_EQ(play(first, {"", ""}), scripted_host::ending::script_exhausted);
         before = first.screen();
     }
-    for (const char* refused : {"3", "2.5", "0", "-1", ""}) {
+    // 99.5 is no quit number either.
+    for (const char* refused : {"3", "2.5", "0", "-1", "", "99.5"}) {
         SCOPED_TRACE(std::string("entry '") + refused + "'");
         scripted_host h;
         ASSERT_EQ(play(h, {"", "", refused}), scripted_host::ending::script_exhausted);
@@ -256,6 +264,94 @@ TEST(Sticks8, FractionalCountMovesByItsRoundedRow) {
     EXPECT_EQ(host.row(10), row_of({{25, "| | "}}));
 }
 
+TEST(Sticks8, FractionalCountsRoundToTheEvenRow) {
+    // The computer moves from 1.5 by the row of count 2, and from 0.5 by the row of count 0,
+    // whose code 0 gives a random move that is not remembered. Both moves lose, and the loss
+    // drops the remembered move at the smallest count.
+    struct rounding_case {
+        const char* name;
+        std::vector<std::string> moves;  // up to the person's move that leaves the fraction
+        float fraction;
+        std::vector<std::pair<int, std::string>> rows;  // at the game-over prompt
+        sticks8_testing::counts options_after;
+    };
+    const rounding_case cases[] = {
+        {"1.5 uses count 2",
+         {"", "", "2", "", "0.5"},
+         1.5f,
+         {{15, table_row(1, 3, 0)}, {16, table_row(2, 1, 2)}, {18, table_row(4, 1, 2)}},
+         {3, 1, 3, 3, 3, 3, 3, 3}},
+        {"0.5 uses count 0",
+         {"", "", "2", "", "1.5"},
+         0.5f,
+         {{15, table_row(1, 3, 0)}, {16, table_row(2, 3, 0)}, {18, table_row(4, 1, 2)}},
+         {3, 3, 3, 1, 3, 3, 3, 3}},
+    };
+    for (const rounding_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // The game goes on with a fraction of a stick: no stick shows for 0.5.
+            scripted_host h;
+            ASSERT_EQ(play(h, c.moves), scripted_host::ending::script_exhausted);
+            EXPECT_EQ(data().sticks_left, c.fraction);
+            EXPECT_TRUE(h.row(2).starts_with(" xog koMna - <<ENTER>>? ")) << h.row(2);
+            EXPECT_EQ(h.row(10), c.fraction < 1 ? blank : row_of({{25, "| "}}));
+        }
+        std::vector<std::string> to_game_over = c.moves;
+        to_game_over.push_back("");
+        {
+            scripted_host h;
+            ASSERT_EQ(play(h, to_game_over), scripted_host::ending::script_exhausted);
+            EXPECT_EQ(h.row(11), row_of({{25, "Bb| Bb|urpa&u!? "}}));
+            for (const auto& [row, text] : c.rows)
+                EXPECT_EQ(h.row(row), text) << "row " << row;
+            EXPECT_EQ(data().move_options.raw(0), 0);
+            EXPECT_EQ(data().pending_moves.raw(0), 0);
+        }
+        scripted_host h;
+        ASSERT_EQ(play(h, to_game_over, "\r"), scripted_host::ending::script_exhausted);
+        EXPECT_EQ(sticks8_testing::move_options(), c.options_after);
+        EXPECT_EQ(sticks8_testing::pending_moves(), sticks8_testing::counts{});
+    }
+}
+
+TEST(Sticks8, TakingTwoFromTheLastStickLosesForEitherSide) {
+    struct last_stick_case {
+        const char* name;
+        std::vector<std::string> moves;
+        std::string message;
+        float computer_wins;
+        float player_wins;
+    };
+    const last_stick_case cases[] = {
+        // The computer takes 2 from 1.
+        {"computer", to_person_won, "Bb| Bb|urpa&u!? ", 0, 1},
+        // 8, 6, 5.5, 3.5, 3, 1: the person takes 2 from 1.
+        {"person", {"", "", "0.5", "", "0.5", "", "2"}, "Bb| npourpa&u!? ", 1, 0},
+    };
+    for (const last_stick_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_host h;
+        ASSERT_EQ(play(h, c.moves), scripted_host::ending::script_exhausted);
+        EXPECT_EQ(data().sticks_left, -1);
+        EXPECT_EQ(data().computer_wins, c.computer_wins);
+        EXPECT_EQ(data().player_wins, c.player_wins);
+        EXPECT_EQ(h.row(10), blank);
+        EXPECT_EQ(h.row(11), row_of({{25, c.message}}));
+    }
+}
+
+TEST(Sticks8, OnlyTheExactQuitNumberEndsAtTheComputerPrompt) {
+    for (const char* entry : {"98", "99.5", "-99", "990"}) {
+        SCOPED_TRACE(std::string("entry ") + entry);
+        scripted_host h;
+        ASSERT_EQ(play(h, {"", entry}), scripted_host::ending::script_exhausted);
+        EXPECT_EQ(data().sticks_left, 6);
+        EXPECT_TRUE(h.row(2).starts_with(" Baw xog ? ")) << h.row(2);
+        EXPECT_EQ(h.row(25), blank);
+    }
+}
+
 TEST(Sticks8, QuitNumberEndsAtEachPromptWhereItCounts) {
     struct quit_case {
         const char* name;
@@ -263,20 +359,25 @@ TEST(Sticks8, QuitNumberEndsAtEachPromptWhereItCounts) {
         int row;
         std::string row_text;  // that row when the end screen shows
         float sticks_left;
+        // The table's row of count 8 as the game last printed it: a game-over prompt ends the
+        // program before the updated table is printed.
+        std::string table_row_8;
     };
     const quit_case cases[] = {
         {"computer move",
          {""},
          2,
          row_of({{1, " xog koMna - <<ENTER>>? 99"}, {30, "urpa 8 na&o4ek"}, {50, "c4eT    0  0"}}),
-         8},
+         8,
+         table_row(8, 3, 0)},
         {"person move",
          {"", ""},
          2,
          row_of({{1, " Baw xog ? 99"}, {30, "urpa 8 na&o4ek"}, {50, "c4eT    0  0"}}),
-         6},
-        {"person lost", to_person_lost, 11, blank, 0},
-        {"person won", to_person_won, 11, blank, -1},
+         6,
+         table_row(8, 1, 2)},
+        {"person lost", to_person_lost, 11, blank, 0, table_row(8, 1, 2)},
+        {"person won", to_person_won, 11, blank, -1, table_row(8, 1, 2)},
     };
     for (const quit_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,6 +391,7 @@ TEST(Sticks8, QuitNumberEndsAtEachPromptWhereItCounts) {
             EXPECT_EQ(h.row(12), blank);
         }
         EXPECT_EQ(data().sticks_left, c.sticks_left);
+        EXPECT_EQ(h.row(22), c.table_row_8);
     }
 }
 
