@@ -1,5 +1,6 @@
 // The move table, the picks and the learning of noughts, watched through training runs.
 #include <map>
+#include <tuple>
 
 #include "tests/noughts_fixture.hpp"
 
@@ -149,6 +150,50 @@ TEST_F(NoughtsTraining, FirstGamesLearnAsWorkedOut) {
     run();
     EXPECT_FALSE(drawn_before_17);
     EXPECT_EQ(checked.size(), expected.size());
+}
+
+// The entries in which two copies of the tables differ: code, entry before, entry after.
+using entry_change = std::tuple<std::uint32_t, int, int>;
+std::vector<entry_change> changes(const std::vector<std::int16_t>& before,
+                                  const std::vector<std::int16_t>& after) {
+    std::vector<entry_change> found;
+    for (std::uint32_t code = 0; code < before.size(); ++code)
+        if (before[code] != after[code])
+            found.emplace_back(code, before[code], after[code]);
+    return found;
+}
+
+TEST_F(NoughtsTraining, WorkedGamesChangeTheTableOnlyByWhatTheyLearn) {
+    // From the start of a game to its end, every move taken goes back except those removed for
+    // good; only an O win records its move.
+    struct learned {
+        std::vector<entry_change> allowed, winning;
+    };
+    std::map<int, learned> expected = {
+        {1, {{{6966, 207, 205}}, {}}},
+        {2, {{{7892, 132, 4}}, {}}},
+        {3, {{{16301, 26, 18}}, {{16328, 0, 5}}}},
+        {17, {{{403, 448, 384}, {14254, 128, 0}}, {}}},
+    };
+    tables before;
+    host.at_poll(first_game_poll, [&] { before = copy_tables(data()); });
+    int checked = 0;
+    watch_games([&](int game, const game_snapshot&) {
+        tables after = copy_tables(data());
+        auto it = expected.find(game);
+        if (it != expected.end()) {
+            SCOPED_TRACE(game);
+            EXPECT_EQ(changes(before.allowed, after.allowed), it->second.allowed);
+            EXPECT_EQ(changes(before.winning, after.winning), it->second.winning);
+            EXPECT_EQ(after.taken, before.taken);
+            ++checked;
+        }
+        before = std::move(after);
+        if (game == 17)
+            host.stop_run();
+    });
+    EXPECT_EQ(run(), ending::stopped);
+    EXPECT_EQ(checked, 4);
 }
 
 TEST_F(NoughtsTraining, EmptiedPositionIsServedByTheFallbackAndPassedOverByTheLearning) {

@@ -142,12 +142,15 @@ TEST_F(NoughtsPlay, QuitNumberEndsTheProgramAtEachPrompt) {
         const char* where;
         std::vector<const char*> lines;
         screen_rows screen;
+        float plies, marks;  // 99 at a prompt ends before the move is marked
     } cases[] = {
-        {"X prompt", {"99"}, screen_of({})},
-        {"O prompt", {"5", "99"}, board_and("    X    ", {{9, "xog koMn? 99"}})},
+        {"X prompt", {"99"}, screen_of({}), 0, 0},
+        {"O prompt", {"5", "99"}, board_and("    X    ", {{9, "xog koMn? 99"}}), 1, 1},
         {"result pause",
          {"", "", "", "", "", "99"},
-         board_and("X  XO XO ", {{9, "Bb| Bb|urpa&u 1 : 0 "}, {10, "? 99"}})},
+         board_and("X  XO XO ", {{9, "Bb| Bb|urpa&u 1 : 0 "}, {10, "? 99"}}),
+         5,
+         0},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -160,6 +163,45 @@ TEST_F(NoughtsPlay, QuitNumberEndsTheProgramAtEachPrompt) {
         EXPECT_EQ(h.exit_code(), 0);
         c.screen[24] = padded("Press any key to continue");
         EXPECT_EQ(h.screen(), c.screen);
+        const auto& d = *noughts::current_data();
+        float marks = 0;
+        for (std::uint32_t k = 1; k <= 9; ++k)
+            marks += d.cell_owners.raw(k) != 0;
+        EXPECT_EQ(d.ply_count, c.plies);
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+TEST(NoughtsClose, ClosingTheWindowAtAPromptParksWithoutTheEndScreen) {
+    // The input returns at once with what was typed unused, and the program thread parks.
+    struct {
+        const char* where;
+        std::vector<const char*> lines;
+        screen_rows screen;
+        float plies, x_wins;
+    } cases[] = {
+        {"menu", {}, screen_of({{1, "o6y4eHue-0,urpaTb-1? 4"}}), 0, 0},
+        {"X prompt", {"1"}, board_and("         ", {{9, "xogu? 4"}}), 0, 0},
+        {"O prompt", {"1", "5"}, board_and("    X    ", {{9, "xog koMn? 4"}}), 1, 0},
+        {"result pause",
+         {"1", "", "", "", "", ""},
+         board_and("X  XO XO ", {{9, "Bb| Bb|urpa&u 1 : 0 "}, {10, "? 4"}}),
+         5,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        scripted_host h;
+        for (const char* line : c.lines)
+            h.type_line(line);
+        h.type("4");
+        h.at_next_wait(console::close_hook);
+        EXPECT_EQ(h.run(noughts::noughts_main), ending::parked);
+        EXPECT_EQ(h.exit_code(), 0);
+        EXPECT_EQ(h.screen(), c.screen);
+        const auto& d = *noughts::current_data();
+        EXPECT_EQ(d.ply_count, c.plies);
+        EXPECT_EQ(d.x_wins, c.x_wins);
     }
 }
 
@@ -305,6 +347,7 @@ TEST_F(NoughtsKeys, PlayKeyAtEachPoll) {
          0, 0, false},
         {"I is not the play key", 'I', false, first_game_poll + 1, first_game_poll + 2, 0, 0,
          false},
+        {"P is not the quit key", 'P', false, first_game_poll, first_game_poll + 2, 0, 0, false},
         {"i at new_game restarts it in play mode", 'i', false, first_game_poll + 1,
          first_game_poll + 2, 1, 0, true},
         {"i before X's move abandons, scores stay", 'i', false, game2 + 3, game2 + 4, 1, 1, true},
