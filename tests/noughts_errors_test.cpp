@@ -118,6 +118,18 @@ TEST(NoughtsXPrompt, EnterAfterABadNumberPlaysTheComputersChoice) {
     EXPECT_EQ(o_prompt, expected);
 }
 
+TEST(NoughtsXPrompt, NoInTheFirstDialogStopsBeforeTheSecondMark) {
+    scripted_host h;
+    h.type_line("1");
+    h.type_line("20");
+    h.answer_next_box(console::box_answer::no);
+    EXPECT_EQ(h.run(noughts::noughts_main), ending::parked);
+    EXPECT_EQ(h.exit_code(), 0);
+    EXPECT_EQ(dialog_texts(h), dialogs({{63, 1}}));
+    EXPECT_EQ(h.row(25), padded(""));  // no end screen
+    EXPECT_EQ(noughts::current_data()->ply_count, 0);
+}
+
 // A position that no board produces, put into the data at a poll, makes each statement that
 // reads or writes a table there fail once.
 class NoughtsErrorLines : public NoughtsRun {};
