@@ -2,6 +2,7 @@
 #include <map>
 #include <tuple>
 
+#include "console/numeric.hpp"
 #include "tests/noughts_fixture.hpp"
 
 namespace noughts_testing {
@@ -87,6 +88,38 @@ TEST_F(NoughtsTraining, FirstThreePicksTakeTheirCellsOutOfTheTable) {
     EXPECT_EQ(after[1].taken[6723], 32);
     EXPECT_EQ(after[1].allowed[6966], 205);
     EXPECT_EQ(after[1].taken[6966], 2);
+}
+
+TEST(NoughtsFallback, EmptyEntryDrawsOnceAmongTheEmptyCellsAndRecordsNothing) {
+    // The run's first two values of rnd serve X's and O's first moves. An empty entry draws no
+    // value of its own: the fallback draws the one value over the empty cells of the board.
+    struct {
+        const char* what;
+        std::uint32_t emptied;  // the code whose entry is 0
+        int x_cell, o_cell;     // 9 candidates for X: 0.7056 picks the 7th, cell 3
+        float o_position;
+    } cases[] = {
+        {"X at the empty board", 0, 3, 5, 729},
+        {"O after X 1", 6561, 1, 5, 6561},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_host h;
+        h.type_line("0");
+        h.at_poll(first_game_poll,
+                  [&] { noughts::current_data()->allowed_moves.store(c.emptied, 0); });
+        h.at_poll(first_game_poll + 4, [&] {  // after O's move
+            const auto& d = *noughts::current_data();
+            EXPECT_EQ(console::rnd_state(), 8949370u);
+            EXPECT_EQ(d.cell_owners.raw(c.x_cell), 1);
+            EXPECT_EQ(d.cell_owners.raw(c.o_cell), 2);
+            EXPECT_EQ(d.ply_positions.raw(2), c.o_position);
+            EXPECT_EQ(d.allowed_moves.raw(c.emptied), 0);
+            EXPECT_EQ(d.taken_move_bits.raw(c.emptied), 0);
+            h.stop_run();
+        });
+        EXPECT_EQ(h.run(noughts::noughts_main), ending::stopped);
+    }
 }
 
 TEST_F(NoughtsTraining, FirstGamesLearnAsWorkedOut) {
