@@ -383,13 +383,19 @@ TEST_F(NoughtsKeys, QuitKeyEndsAtEachPoll) {
     struct {
         std::uint64_t poll;
         std::string row1;
+        bool play_key_before = false;  // i at the poll before
     } cases[] = {
         {first_game_poll, "o6y4eHue-0,urpaTb-1? 0"},  // new_game follows the menu at once
         {first_game_poll + 2, ""},                    // x_turn polls after its clear
+        // i at new_game polls for p again at once, before any clear
+        {first_game_poll + 2, "o6y4eHue-0,urpaTb-1? 0", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.poll - first_game_poll);
         scripted_host h;
         h.type_line("0");
+        if (c.play_key_before)
+            h.at_poll(c.poll - 1, [] { key_now('i'); });
         h.at_poll(c.poll, [] { key_now('p'); });
         h.type("x");
         EXPECT_EQ(h.run(noughts::noughts_main), ending::parked);
