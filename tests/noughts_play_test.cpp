@@ -48,6 +48,19 @@ TEST_F(NoughtsPlay, PromptsStandBelowTheBoardAtTheirColumns) {
     EXPECT_EQ(next_x_prompt, board_and("   OX    ", {{9, "xogu? "}}));
 }
 
+TEST_F(NoughtsPlay, KeyLettersTypedAtAPromptBelongToTheNumber) {
+    // The prompts refuse p and i and use them up, so the polls after them see nothing: the game
+    // neither ends nor is abandoned.
+    host.type("p5i");
+    screen_rows x_typed, next_x_prompt;
+    capture(x_typed);
+    host.type("\ripi\r");
+    capture(next_x_prompt);
+    EXPECT_EQ(run(), ending::script_exhausted);
+    EXPECT_EQ(x_typed, board_and("         ", {{9, "xogu? 5"}}));
+    EXPECT_EQ(next_x_prompt, board_and("   OX    ", {{9, "xogu? "}}));
+}
+
 TEST_F(NoughtsPlay, FirstXWinShowsItsResultLineAndThePause) {
     // Enter plays the computer's choice: the opening of the first training game, X on 7, 4, 1.
     host.type("\r\r\r\r\r");
