@@ -22,7 +22,7 @@ std::string number_text(float value) {
     return std::string(string_bytes(format_single(value)));
 }
 
-// The number text step by step as the Part's steps give it: "% .6E" with its exponent widened
+// The number text built the long way, step by step: "% .6E" with its exponent widened
 // to three digits, the digit count from the scan of positions 8 to 1, then the E form or the
 // "% .*f" fixed form without its leading 0.
 std::string reference_text(float value) {

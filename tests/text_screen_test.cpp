@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -194,6 +195,15 @@ TEST_F(TextScreen, PrintRules) {
          },
          {{2, padded("")}, {3, eighty}, {4, padded("!")}},
          {4, 2, false}},
+        {"print_fit: a length whose sum with the column passes 32 bits still moves down",
+         [] {
+             // Only the length is read: the view is never printed.
+             static const char byte = 'x';
+             locate(3, 10);
+             print_fit(string_literal(&byte, UINT32_MAX));
+         },
+         {{3, padded("")}},
+         {4, 1, false}},
         {"number items are followed by one space",
          [] {
              print_statement({item(0.0f), item(-1.0f), item(0.5f)});
@@ -414,7 +424,10 @@ TEST_F(TextScreen, LocateRefusesRowsAndColumnsOutsideTheScreen) {
     locate(25, 1);
     expect_cursor(cursor(), {25, 1, false});
 
-    const std::pair<int, int> refused[] = {{0, 1}, {1, 81}, {1, 0}, {26, 1}, {-5, 200}};
+    // 65537 and 65541 become 1 and 5 when cut to 16 bits before the test.
+    const std::pair<int, int> refused[] = {{0, 1},     {1, 81},        {1, 0},
+                                           {26, 1},    {-5, 200},      {65537, 1},
+                                           {1, 65541}, {INT32_MIN, 1}, {1, INT32_MAX}};
     for (auto [r, c] : refused) {
         SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
         console_test::fake_host fresh;
@@ -469,7 +482,8 @@ TEST_F(TextScreen, ChrGivesOneByteOrAnEmptyStringWithError5) {
     EXPECT_EQ(string_bytes(chr(0)), std::string_view("\0", 1));
     EXPECT_EQ(string_bytes(chr(218)), "\xda");
     EXPECT_EQ(pending_error(), 0u);
-    for (int code : {256, -1}) {
+    // 321 is 65 in its low byte.
+    for (int code : {256, -1, 321, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(code);
         console_test::fake_host fresh;
         console_string* s = chr(code);
