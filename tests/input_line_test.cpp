@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <random>
 #include <regex>
@@ -125,6 +126,7 @@ class NumberPrompt : public ::testing::Test {
     static std::string row(int r) { return display_page().row_text(r); }
     static int cursor_row() { return display_page().cursor_row.load(); }
     static int cursor_column() { return display_page().cursor_column.load(); }
+    void expect_prompt_keeps(int prompt_row, int prompt_column, const std::string& accepted);
 
     typing_host host_;
 };
@@ -482,8 +484,64 @@ void fill_page() {
     }
 }
 
-// The random prompt leaves the page exactly as printing the accepted entry would, wherever the
-// prompt stands (also where the entry wraps past column 80 or scrolls the page).
+// What the prompt makes of one character read from the ring: true at Enter. Backspace removes
+// the last character, Tab types spaces, the bell and the ignored codes add nothing, and any other
+// character stays when it extends the entry to one that passes the rules.
+bool model_key(std::string& accepted, unsigned char c) {
+    switch (c) {
+        case 13:
+            return true;
+        case 8:
+            if (!accepted.empty())
+                accepted.pop_back();
+            return false;
+        case 9:
+            for (std::size_t spaces = 8 - accepted.size() % 8; spaces > 0; --spaces)
+                model_key(accepted, ' ');
+            return false;
+        case 7:
+        case 10:
+        case 11:
+        case 12:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+            return false;
+        default:
+            if (accepted.size() < 255 && rules_pass(accepted + static_cast<char>(c)))
+                accepted += static_cast<char>(c);
+            return false;
+    }
+}
+
+// Runs the prompt of the host's script at (row, column) of a page with text on every row: it must
+// leave the page exactly as printing "? " and the accepted entry with a new line would (also
+// where the entry wraps past column 80 or scrolls the page), and store the entry's value.
+void NumberPrompt::expect_prompt_keeps(int prompt_row, int prompt_column,
+                                       const std::string& accepted) {
+    ASSERT_TRUE(rules_pass(accepted));
+    SetUp();  // the script stays
+    fill_page();
+    locate(prompt_row, prompt_column);
+    const std::string line = "? " + accepted;
+    print_text(string_literal(line.data(), static_cast<std::uint32_t>(line.size())), 1);
+    std::vector<std::string> expected_rows;
+    for (int r = 1; r <= screen_height; ++r)
+        expected_rows.push_back(row(r));
+    const int expected_cursor_row = cursor_row();
+
+    SetUp();
+    fill_page();
+    const float value = prompt_at(prompt_row, prompt_column);
+    ASSERT_EQ(flags().stop_now.load(), 0u);
+    for (int r = 1; r <= screen_height; ++r)
+        ASSERT_EQ(row(r), expected_rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
+    ASSERT_EQ(cursor_row(), expected_cursor_row);
+    ASSERT_EQ(cursor_column(), 1);
+    ASSERT_EQ(value, nearest_single(accepted));
+}
+
 TEST_F(NumberPrompt, RandomTypingEchoesExactlyTheAcceptedEntry) {
     std::mt19937 random(4021);
     for (int n = 0; n < 2000; ++n) {
@@ -492,42 +550,78 @@ TEST_F(NumberPrompt, RandomTypingEchoesExactlyTheAcceptedEntry) {
         const int prompt_column = static_cast<int>(1 + random() % (screen_width - 1));
         SCOPED_TRACE(keys + " at " + std::to_string(prompt_row) + "," +
                      std::to_string(prompt_column));
-        // What the prompt should keep: every key that extends a passing entry.
         std::string accepted;
-        for (char c : keys) {
-            if (c == '\b') {
-                if (!accepted.empty())
-                    accepted.pop_back();
-            } else if (c == '\t') {
-                for (std::size_t spaces = 8 - accepted.size() % 8; spaces > 0; --spaces)
-                    if (accepted.size() < 255 && rules_pass(accepted + ' '))
-                        accepted += ' ';
-            } else if (accepted.size() < 255 && rules_pass(accepted + c)) {
-                accepted += c;
-            }
-        }
-        ASSERT_TRUE(rules_pass(accepted));
-
-        SetUp();
-        fill_page();
-        locate(prompt_row, prompt_column);
-        const std::string line = "? " + accepted;
-        print_text(string_literal(line.data(), static_cast<std::uint32_t>(line.size())), 1);
-        std::vector<std::string> expected_rows;
-        for (int r = 1; r <= screen_height; ++r)
-            expected_rows.push_back(row(r));
-        const int expected_cursor_row = cursor_row();
-
-        SetUp();
-        fill_page();
+        for (char c : keys)
+            model_key(accepted, static_cast<unsigned char>(c));
         host_.type(keys + "\r");
-        const float value = prompt_at(prompt_row, prompt_column);
-        ASSERT_EQ(flags().stop_now.load(), 0u);
-        for (int r = 1; r <= screen_height; ++r)
-            ASSERT_EQ(row(r), expected_rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
-        ASSERT_EQ(cursor_row(), expected_cursor_row);
-        ASSERT_EQ(cursor_column(), 1);
-        ASSERT_EQ(value, nearest_single(accepted));
+        expect_prompt_keeps(prompt_row, prompt_column, accepted);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Any key of the keyboard, in bursts faster than the prompt reads them (the ring keeps the first
+// 15 of a burst), with pauses between: the same page and value.
+TEST_F(NumberPrompt, RandomKeysOfEveryKindInBursts) {
+    static const std::string number_keys = "0123456789.-+eE&hHoOaF\",";
+    const int extended_keys[] = {key::up, key::left, key::f1, key::f12, key::del, key::home};
+    std::mt19937 random(1103);
+    for (int n = 0; n < 1500; ++n) {
+        host_.script.clear();  // the keys after the last Enter
+        const int prompt_row = static_cast<int>(1 + random() % screen_height);
+        const int prompt_column = static_cast<int>(1 + random() % (screen_width - 1));
+
+        // The script, and what the prompt should make of it.
+        std::string accepted;
+        bool paused = false;
+        bool finished = false;
+        std::string trace;
+        for (int burst = static_cast<int>(random() % 12); burst >= 0; --burst) {
+            std::vector<int> codes;
+            int queued = 0;
+            for (int k = static_cast<int>(random() % 20); k > 0; --k) {
+                const unsigned pick = random() % 100;
+                int code = 0;
+                if (pick < 55)
+                    code = static_cast<unsigned char>(number_keys[random() % number_keys.size()]);
+                else if (pick < 58)
+                    code = 8;
+                else if (pick < 60)
+                    code = 13;
+                else if (pick < 88)
+                    code = static_cast<int>(random() % 256);
+                else if (pick < 95)
+                    code = extended_keys[random() % std::size(extended_keys)];
+                else if (pick < 97)
+                    code = key::left_shift;
+                else
+                    code = key::pause;
+                codes.push_back(code);
+                trace += std::to_string(code) + " ";
+                if (code == key::pause) {
+                    paused = true;
+                } else if (code != key::left_shift) {
+                    if (paused)
+                        paused = false;  // swallowed
+                    else if (queued < 15 && ++queued && code < 256 && !finished)
+                        finished = model_key(accepted, static_cast<unsigned char>(code));
+                }
+            }
+            trace += "| ";
+            host_.script.push_back([codes] {
+                for (int code : codes) {
+                    key_down(code);
+                    key_up(code);
+                }
+            });
+        }
+        host_.press(13);
+        host_.press(13);  // the first may only end a pause
+        SCOPED_TRACE(trace + "at " + std::to_string(prompt_row) + "," +
+                     std::to_string(prompt_column));
+        expect_prompt_keeps(prompt_row, prompt_column, accepted);
+        if (HasFatalFailure())
+            return;
     }
 }
 

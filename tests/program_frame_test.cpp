@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -427,7 +428,7 @@ TEST_F(HousekeepingPass, AStopRequestRunsTheStopSequenceUntilBothThreadsFinished
 
 // The real host, except that the process does not end: the exit code is recorded and the
 // housekeeping thread stays parked. It lives on, since parked threads keep their host.
-class exit_recording_host final : public console::real_host {
+class exit_recording_host : public console::real_host {
   public:
     [[noreturn]] void exit_process(int code) override {
         {
@@ -455,8 +456,9 @@ class exit_recording_host final : public console::real_host {
     int code_ = -1;
 };
 
-exit_recording_host& start_with_real_threads(console::game_routine routine) {
-    auto* host = new exit_recording_host;  // kept for the parked threads
+template <class Host = exit_recording_host>
+Host& start_with_real_threads(console::game_routine routine) {
+    auto* host = new Host;  // kept for the parked threads
     console::set_host(*host);
     console::start_program(routine);
     return *host;
@@ -523,6 +525,50 @@ TEST(ThreadedProgramFrame, CtrlBreakBetweenStatementsExitsWithCodeZero) {
     press_together({console::key::brk});
     EXPECT_EQ(host.wait_for_exit(std::chrono::seconds(20)), 0);
     EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+}
+
+// Counts the 10 ms sleeps, which in a routine without prompts only the pause loop of the
+// statement check takes: the program thread is frozen once one has begun.
+class pause_counting_host final : public exit_recording_host {
+  public:
+    std::atomic<int> pause_sleeps{0};
+    void sleep_ms(std::uint32_t ms) override {
+        if (ms == 10)
+            pause_sleeps.fetch_add(1);
+        exit_recording_host::sleep_ms(ms);
+    }
+};
+
+std::atomic<std::uint32_t> statements_run{0};
+std::atomic<bool> routine_read_a_key{false};
+[[noreturn]] void counting_polling_loop() {
+    for (std::uint32_t line = 1;; ++line) {
+        if (!console::string_bytes(console::inkey()).empty())
+            routine_read_a_key.store(true);
+        statements_run.fetch_add(1);
+        console::statement_check(line);
+    }
+}
+
+TEST(ThreadedProgramFrame, PauseFreezesTheRoutineAndTheKeyThatEndsItIsSwallowed) {
+    statements_run.store(0);
+    routine_read_a_key.store(false);
+    pause_counting_host& host = start_with_real_threads<pause_counting_host>(counting_polling_loop);
+    ASSERT_TRUE(eventually([] { return statements_run.load() > 0; }));
+    press_together({console::key::pause});
+    ASSERT_TRUE(eventually([&] { return host.pause_sleeps.load() >= 1; }));
+    const std::uint32_t frozen_at = statements_run.load();
+    ASSERT_TRUE(eventually([&] { return host.pause_sleeps.load() >= 3; }));
+    EXPECT_EQ(statements_run.load(), frozen_at);
+
+    console::character_event('x', true);
+    console::character_event('x', false);
+    ASSERT_TRUE(eventually([&] { return statements_run.load() > frozen_at + 100; }));
+    EXPECT_FALSE(routine_read_a_key.load());
+    EXPECT_TRUE(console::keyboard_ring().empty());
+
+    console::close_hook();
+    EXPECT_EQ(host.wait_for_exit(std::chrono::seconds(20)), 0);
 }
 
 }  // namespace
