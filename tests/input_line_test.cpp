@@ -320,6 +320,7 @@ TEST_F(NumberPrompt, StopRequestEndsThePromptWithoutANewLine) {
     host_.type("12");  // then the script runs out and the stop sequence begins
     EXPECT_EQ(prompt_at(4, 1), 12);
     EXPECT_EQ(flags().stop_now.load(), 1u);
+    EXPECT_EQ(host_.slept_ms, 10u * static_cast<unsigned>(host_.waits));  // 10 ms steps only
     EXPECT_EQ(row(4), padded("? 12"));
     EXPECT_EQ(cursor_row(), 4);
     EXPECT_EQ(cursor_column(), 5);

@@ -240,6 +240,40 @@ TEST_F(Keyboard, KeyThatEndsAPauseIsSwallowed) {
     EXPECT_EQ(drain(), (std::vector<entry>{{'y', 21}}));
 }
 
+int full_screen_steps = 0;
+
+// What a pause does to the keys with a meaning of their own: the stop keys stop and leave the
+// pause set, a second pause key keeps it, and Alt+Enter only ends it.
+TEST_F(Keyboard, KeysWithAMeaningOfTheirOwnDuringAPause) {
+    struct pause_case {
+        const char* name;
+        std::vector<int> chord;  // pressed in order, released in reverse order
+        bool stop;
+        bool still_paused;
+    };
+    const pause_case cases[] = {
+        {"Alt+F4", {alt, key::f(4)}, true, true},
+        {"Ctrl+Num Lock", {ctrl, key::num_lock}, false, true},
+        {"Alt+Enter", {alt, 13}, false, false},
+        {"an arrow", {key::up}, false, false},
+    };
+    full_screen_steps = 0;
+    set_full_screen_hook([] { ++full_screen_steps; });
+    for (const pause_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flags().reset();
+        press(key::pause);
+        for (int code : c.chord)
+            key_down(code);
+        for (auto it = c.chord.rbegin(); it != c.chord.rend(); ++it)
+            key_up(*it);
+        EXPECT_EQ(flags().stop_requested.load(), c.stop ? 1u : 0u);
+        EXPECT_EQ(flags().pause_flag.load() & 1, c.still_paused ? 1u : 0u);
+        EXPECT_EQ(full_screen_steps, 0);
+        EXPECT_TRUE(drain().empty());
+    }
+}
+
 TEST_F(Keyboard, CtrlNumLockPausesAndNumLockAloneDoesNot) {
     press(key::num_lock);
     EXPECT_EQ(flags().pause_flag.load(), 0u);
@@ -278,8 +312,6 @@ TEST_F(Keyboard, StopKeysNeverReachTheGame) {
     EXPECT_EQ(flags().stop_requested.load(), 1u);
     EXPECT_TRUE(drain().empty());
 }
-
-int full_screen_steps = 0;
 
 TEST_F(Keyboard, AltEnterStepsTheFullScreenCycleAndIsNotQueued) {
     full_screen_steps = 0;
