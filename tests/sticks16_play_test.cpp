@@ -377,6 +377,67 @@ TEST_F(Sticks16Play, GameOverAnswerTailOutlivesTheErasure) {
     EXPECT_EQ(host.row(11), blank());
 }
 
+// The person takes the last stick: the computer's win, its message, and an erasure that covers
+// four characters of the answer.
+TEST_F(Sticks16Play, GameOverPromptAfterThePersonTookTheLastStick) {
+    // One stick at a time while more than three are left, then all of them.
+    auto give_away = [](const game_data& d) {
+        return line(d.sticks_left <= 3 ? std::to_string(static_cast<int>(d.sticks_left)) : "1");
+    };
+    enter_play("1");
+    play_as_person(give_away, [](const game_data&) { return std::nullopt; });
+    EXPECT_EQ(run(), scripted_host::ending::script_exhausted);  // at the game-over prompt
+    EXPECT_EQ(data().computer_wins, 1);
+    EXPECT_EQ(host.row(11), with(blank(), 25, "Bb| npourpa&u!? "));
+    EXPECT_EQ(host.row(2), score_row(" 1  0 "));
+
+    scripted_host again;
+    game_script game(again);
+    ::enter_play(again, game, "1");
+    game.play_as_person(
+        [&](const game_data& d) {
+            return d.computer_wins == 0 ? give_away(d) : std::optional<std::string>();
+        },
+        [](const game_data&) { return line("12345"); });
+    std::string row_11_after_answer;
+    again.every_poll([&] {
+        if (row_11_after_answer.empty() && game.games() == 1)
+            row_11_after_answer = again.row(11);
+    });
+    ASSERT_EQ(game.run(), scripted_host::ending::script_exhausted);  // at the next move prompt
+    EXPECT_EQ(game.data().computer_wins, 1);
+    EXPECT_EQ(row_11_after_answer, with(blank(), 45, "5"));
+}
+
+// What the move prompt's erasures leave on row 2: columns 24-40 after a move, 24-39 after 66,
+// where the last character of a longer answer asked again before survives.
+TEST_F(Sticks16Play, MovePromptErasures) {
+    struct erase_case {
+        std::vector<std::string> typed;
+        std::string row_2;
+    };
+    const erase_case cases[] = {
+        {{"2.2500"}, score_row(" 0  0 ")},
+        {{"3.5000", "66"}, with(score_row(" 0  0 "), 40, "0")},
+    };
+    for (const erase_case& c : cases) {
+        SCOPED_TRACE(c.typed.back());
+        scripted_host fresh;
+        game_script game(fresh);
+        ::enter_play(fresh, game, "1");
+        for (const std::string& typed : c.typed)
+            fresh.type_line(typed);
+        // The first poll after the move, or after the switch back to training.
+        game.stop_when([&, played = false]() mutable {
+            const game_data& d = game.data();
+            played = played || d.game_mode == 1;
+            return played && (d.sticks_left != 16 || d.game_mode == 0);
+        });
+        ASSERT_EQ(game.run(), scripted_host::ending::stopped);
+        EXPECT_EQ(fresh.row(2), c.row_2);
+    }
+}
+
 // Keys typed while a key wait polls are taken by the polls; the move prompt waits for new ones.
 TEST_F(Sticks16Play, DigitsTypedDuringAKeyWaitAreLost) {
     enter_play("1");

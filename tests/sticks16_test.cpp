@@ -52,6 +52,23 @@ TEST_F(Sticks16, ScoreLineAfterTheFirstGame) {
     EXPECT_EQ(host.row(3), with(blank(), 50, "     koMn  4e&            "));
 }
 
+// After 44 training games, 10 of them lost, the score line is 15 characters long; the play set-up
+// erases it before it prints 0 and 0, so nothing of the longer line is left.
+TEST_F(Sticks16, PlaySetupErasesTheScoreLineFirst) {
+    std::string training_row;
+    host.every_poll([this, &training_row] {
+        if (training_row.empty() && games() == 44) {
+            training_row = host.row(2);
+            key_at_poll(host.polls() + 3, 'D');  // the fourth poll of the round
+        }
+    });
+    host.type_line("");  // at the start prompt
+    stop_when([this] { return data().game_mode == 1; });
+    ASSERT_EQ(run(), scripted_host::ending::stopped);
+    EXPECT_EQ(training_row, with(blank(), 50, "c4eT    34  10 "));
+    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    0  0 "));
+}
+
 // ---- Learning map ----
 
 // K is acted on only when the second poll of a round takes it.
