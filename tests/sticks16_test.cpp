@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/numeric.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
 #include "sticks16/sticks16.hpp"
@@ -246,6 +247,41 @@ TEST_F(Sticks16, TrainingPlaysTheFirstTwoGamesMoveByMove) {
     for (int count = 1; count <= 16; ++count)
         EXPECT_EQ(data().move_count.raw(count), count == 1 ? 2 : 3) << "box " << count;
     EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    1  1 "));
+}
+
+// Steps the generator until its next value is target / 2^24.
+void next_rnd_is(std::uint32_t target) {
+    while (((console::rnd_state() * 16598013u + 12820163u) & 0xFFFFFFu) != target)
+        console::rnd();
+}
+
+// A draw takes the whole part of r x n + 1 rounded to single: the largest values of r below 1/3
+// and 2/3 reach the next slot of a full box, and the next move of the training opponent.
+TEST_F(Sticks16, DrawsRoundToSingleBeforeTheWholePart) {
+    struct draw_case {
+        std::uint32_t r;  // times 2^-24
+        float move;       // the computer's from the full box 16, and the opponent's
+    };
+    for (draw_case c : {draw_case{5592404, 1}, {5592405, 2}, {11184809, 2}, {11184810, 3}}) {
+        SCOPED_TRACE(c.r);
+        scripted_host fresh;
+        sticks16_test::game_script game(fresh);
+        std::vector<float> moves;
+        fresh.every_poll([&, sticks_seen = 16.0f]() mutable {
+            const auto& d = game.data();
+            if (moves.empty() && d.sticks_left == 16)
+                next_rnd_is(c.r);  // for the computer's first pick
+            if (d.sticks_left == sticks_seen)
+                return;
+            sticks_seen = d.sticks_left;
+            moves.push_back(d.move_taken);
+            if (moves.size() == 2)
+                fresh.stop_run();
+            next_rnd_is(c.r);  // for the opponent's move
+        });
+        ASSERT_EQ(game.run(), scripted_host::ending::stopped);
+        EXPECT_EQ(moves, (std::vector<float>{c.move, c.move}));
+    }
 }
 
 }  // namespace
