@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -194,6 +195,58 @@ TEST_F(Sticks16, KeysTypedDuringTheFlushAreLost) {
     EXPECT_EQ(data().enter_answer, 1);
     EXPECT_EQ(host.row(11), blank());  // the start prompt was erased after the answer
     EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    0  0 "));
+}
+
+// A switch in the middle of a game gives every pending move back and drops none: D after the
+// computer's second training move (3 from box 16, then 2 from slot 2 of box 11), and 66 typed
+// after its first play move.
+TEST_F(Sticks16, ModeSwitchGivesThePendingMovesBack) {
+    struct switch_case {
+        const char* name;
+        std::function<void(scripted_host&, sticks16_test::game_script&)> script;
+        int box_used;
+        std::vector<float> box_after;
+    };
+    const switch_case cases[] = {
+        {"D",
+         [](scripted_host& host, sticks16_test::game_script& game) {
+             game.key_at_poll(3 * training_wait + 4, 'D');
+             host.type_line("");
+         },
+         11,
+         {1, 3, 2, 0}},
+        {"66",
+         [](scripted_host& host, sticks16_test::game_script& game) {
+             game.key_at_poll(4, 'D');
+             host.type_line("1");
+             host.type_line("1");
+             host.type_line("66");
+         },
+         15,
+         {}},
+    };
+    for (const switch_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_host fresh;
+        sticks16_test::game_script game(fresh);
+        c.script(fresh, game);
+        bool pending_seen = false;
+        fresh.every_poll(
+            [&] { pending_seen = pending_seen || game.data().pending_moves.raw(c.box_used) > 0; });
+        game.stop_when([&] {
+            return pending_seen && game.data().training_request == 0 &&
+                   game.data().sticks_left == 16;
+        });
+        ASSERT_EQ(game.run(), scripted_host::ending::stopped);
+        for (int count = 1; count <= 16; ++count) {
+            EXPECT_EQ(game.data().pending_moves.raw(count), 0) << "box " << count;
+            EXPECT_EQ(game.data().move_count.raw(count), 3) << "box " << count;
+        }
+        if (!c.box_after.empty()) {
+            EXPECT_EQ(game.box(c.box_used), c.box_after);
+        }
+        EXPECT_EQ(game.box(16), (std::vector<float>{1, 2, 3, 0}));
+    }
 }
 
 // ---- Training ----
