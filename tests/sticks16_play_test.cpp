@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/numeric.hpp"
+#include "console/program.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks16/sticks16.hpp"
 #include "tests/sticks16_fixture.hpp"
@@ -207,6 +209,22 @@ TEST_F(Sticks16Play, QuitNumberAtAGameOverPromptClearsTheRowAndEnds) {
     EXPECT_EQ(run(), scripted_host::ending::parked);
     EXPECT_EQ(host.row(11), blank());
     EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+}
+
+// The window closed while the game-over prompt waits: the prompt returns and the program parks;
+// its row is not erased and no new game starts.
+TEST_F(Sticks16Play, CloseAtAGameOverPromptStopsBeforeTheRowIsErased) {
+    enter_play("1");
+    play_as_person(winning_move, [this, closing = false](const game_data&) mutable {
+        if (!std::exchange(closing, true))
+            host.at_next_wait(console::close_hook);  // at the prompt
+        return std::nullopt;
+    });
+    EXPECT_EQ(run(), scripted_host::ending::parked);
+    EXPECT_EQ(host.exit_code(), 0);
+    EXPECT_EQ(host.row(11), with(blank(), 25, "Bb| Bb|urpa&u!? "));
+    EXPECT_EQ(host.row(25), blank());
+    EXPECT_LE(data().sticks_left, 0);
 }
 
 // Training scores 1 and 1 kept while play counts from 0; 66 gives them back, shown with the
