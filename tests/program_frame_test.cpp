@@ -177,6 +177,18 @@ TEST(ProgramFrameEnd, OnlyAKeyTypedAfterTheEndStatementEndsItsWait) {
          ending::script_exhausted},
         {"the pause key", [](scripted_host& h) { h.press(console::key::pause); },
          ending::script_exhausted},
+        {"a letter that ends a pause",
+         [](scripted_host& h) {
+             h.press(console::key::pause);
+             h.type("z");
+         },
+         ending::script_exhausted},
+        {"the pause, then two letters",
+         [](scripted_host& h) {
+             h.press(console::key::pause);
+             h.type("zy");
+         },
+         ending::parked},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
