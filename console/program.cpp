@@ -255,7 +255,6 @@ void begin_game_routine() {
 }
 
 void program_thread(game_routine routine) {
-    begin_game_routine();
     routine();
     end_program();
 }

@@ -63,11 +63,11 @@ void reset_runtime();
 // order. The host must be set before. The caller then becomes the window thread.
 void start_program(game_routine routine);
 
-// The thread function of the program thread: begin_game_routine, then the routine; a routine
-// that returns ends through end_program.
+// The thread function of the program thread: the routine; a routine that returns ends through
+// end_program.
 [[noreturn]] void program_thread(game_routine routine);
 
-// The game routine's opening steps: floating-point mode and fault handler.
+// The game routine's opening steps, its first statement: floating-point mode and fault handler.
 void begin_game_routine();
 
 // One pass of the housekeeping thread, and the stop sequence it runs on a stop request.

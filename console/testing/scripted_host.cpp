@@ -68,7 +68,6 @@ void scripted_host::stop_run() {
 
 scripted_host::ending scripted_host::run(game_routine routine) {
     try {
-        begin_game_routine();
         routine();
         return ending::returned;
     } catch (const program_parked&) {

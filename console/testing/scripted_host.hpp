@@ -72,7 +72,7 @@ class scripted_host final : public host {
     // Called from an action: ends the run at once (run returns ending::stopped).
     [[noreturn]] void stop_run();
 
-    // Runs begin_game_routine, then the routine, until it parks, exits or runs out of script.
+    // Runs the routine until it parks, exits or runs out of script.
     // Returns how it ended (returned: a test routine that simply returned).
     enum class ending { parked, exited, script_exhausted, stopped, returned };
     ending run(game_routine routine);
