@@ -586,10 +586,10 @@ TEST_F(RealWindow, Sticks8StartsAndShowsTheFirstComputerMove) {
     EXPECT_TRUE(row_starts(2, " xog koMna - <<ENTER>>? ")) << text[1];
     EXPECT_TRUE(row_starts(10, "                        | | | | | | | | ")) << text[9];
     press(window, "Return");
+    // The computer's first move of a run always takes 2 of the 8 sticks.
     EXPECT_TRUE(eventually([&] {
         text = screen_text(x.grab(window));
-        return text[9] == std::string(24, ' ') + "| | | | | | |" + std::string(43, ' ') ||
-               text[9] == std::string(24, ' ') + "| | | | | |" + std::string(45, ' ');
+        return text[9] == std::string(24, ' ') + "| | | | | |" + std::string(45, ' ');
     })) << text[9];
 
     run("wmctrl -c Untitled");
