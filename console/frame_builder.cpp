@@ -160,6 +160,32 @@ void frame_builder::copy_previous(frame_slot& slot, const frame_slot& previous) 
     }
 }
 
+// Reads the cells as relaxed atomic words of eight bytes (a word may mix bytes from before and
+// after a print, as single bytes may) and compares them with the cells of the last frame as it
+// goes. Returns the rows that differ, bit 0 for row 1: one pass instead of a byte loop and two
+// comparisons.
+std::uint32_t frame_builder::snapshot_cells(
+    const text_screen& page, std::array<std::uint8_t, screen_cell_bytes>& cells) const {
+    static_assert(sizeof(std::atomic<std::uint8_t>) == 1);
+    static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
+    constexpr int words_per_row = screen_width * 2 / 8;
+    const auto* words = reinterpret_cast<const std::uint64_t*>(page.cells.data());
+    std::uint32_t changed_rows = 0;
+    for (int row = 0; row < screen_height; ++row) {
+        std::uint64_t difference = 0;
+        for (int i = row * words_per_row; i < (row + 1) * words_per_row; ++i) {
+            std::uint64_t word = __atomic_load_n(&words[i], __ATOMIC_RELAXED);
+            std::uint64_t before;
+            std::memcpy(&before, &cells_[static_cast<std::size_t>(i) * 8], 8);
+            difference |= word ^ before;
+            std::memcpy(&cells[static_cast<std::size_t>(i) * 8], &word, 8);
+        }
+        if (difference != 0)
+            changed_rows |= std::uint32_t{1} << row;
+    }
+    return changed_rows;
+}
+
 bool frame_builder::wants_render(int index, std::uint8_t character, std::uint8_t attribute,
                                  cell_position here, cell_position cursor,
                                  bool blink_flipped) const {
@@ -181,8 +207,7 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
 
     // One snapshot of the page; the program thread may be printing meanwhile.
     std::array<std::uint8_t, screen_cell_bytes> cells;
-    for (int i = 0; i < screen_cell_bytes; ++i)
-        cells[i] = page.cells[i].load(std::memory_order_relaxed);
+    std::uint32_t changed_rows = snapshot_cells(page, cells);
     bool blink_on = blink_phase(blink_counter);
     cell_position cursor = cursor_cell(page);
 
@@ -191,7 +216,7 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
         colours_ = colours;
         full = true;
     }
-    bool changed = full || cells != cells_ || blink_on != blink_on_ || cursor != cursor_;
+    bool changed = full || changed_rows != 0 || blink_on != blink_on_ || cursor != cursor_;
     if (!changed) {
         std::uint64_t number = slot->frame_number.load();
         slot->state.store(slot_state::free);
@@ -222,9 +247,7 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
     bool cursor_moved = cursor != cursor_;
     for (int row = 1; row <= screen_height; ++row) {
         // A row whose cells are unchanged needs a look at each cell only for blink and cursor.
-        const std::uint8_t* row_cells = &cells[(row - 1) * screen_width * 2];
-        bool row_unchanged =
-            std::memcmp(row_cells, &cells_[(row - 1) * screen_width * 2], screen_width * 2) == 0;
+        bool row_unchanged = (changed_rows >> (row - 1) & 1) == 0;
         bool cursor_row = row == cursor.row || (cursor_moved && row == cursor_.row);
         if (!full && row_unchanged && !blink_flipped && !cursor_row)
             continue;

@@ -84,6 +84,8 @@ class frame_builder {
     frame_slot* claim_slot();
     const frame_slot* newest_finished(const frame_slot* except) const;
     void copy_previous(frame_slot& slot, const frame_slot& previous);
+    std::uint32_t snapshot_cells(const text_screen& page,
+                                 std::array<std::uint8_t, screen_cell_bytes>& cells) const;
     bool wants_render(int index, std::uint8_t character, std::uint8_t attribute, cell_position here,
                       cell_position cursor, bool blink_flipped) const;
 

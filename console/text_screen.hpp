@@ -22,7 +22,8 @@ class text_screen {
     text_screen();
 
     // Cell bytes, row-major: character then attribute.
-    std::array<std::atomic<std::uint8_t>, screen_cell_bytes> cells;
+    // Aligned so that the frame builder can read them eight at a time.
+    alignas(8) std::array<std::atomic<std::uint8_t>, screen_cell_bytes> cells;
     std::atomic<std::int16_t> cursor_row{1};
     std::atomic<std::int16_t> cursor_column{1};
     std::atomic<std::uint8_t> pending_wrap{0};
