@@ -1,6 +1,7 @@
 #include "console/frame_builder.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "console/font.hpp"
@@ -161,39 +162,64 @@ void frame_builder::copy_previous(frame_slot& slot, const frame_slot& previous) 
 }
 
 // Reads the cells as relaxed atomic words of eight bytes (a word may mix bytes from before and
-// after a print, as single bytes may) and compares them with the cells of the last frame as it
-// goes. Returns the rows that differ, bit 0 for row 1: one pass instead of a byte loop and two
-// comparisons.
-std::uint32_t frame_builder::snapshot_cells(
-    const text_screen& page, std::array<std::uint8_t, screen_cell_bytes>& cells) const {
+// after a print, as single bytes may) into the builder's copy, and lists the words that differ
+// with what they held: a frame then looks only at the cells of those words.
+std::size_t frame_builder::snapshot_cells(const text_screen& page) {
     static_assert(sizeof(std::atomic<std::uint8_t>) == 1);
     static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
-    constexpr int words_per_row = screen_width * 2 / 8;
     const auto* words = reinterpret_cast<const std::uint64_t*>(page.cells.data());
-    std::uint32_t changed_rows = 0;
-    for (int row = 0; row < screen_height; ++row) {
+    // A row a step, loads and one branch only: most frames change a few cells or none. A row
+    // that differs is read again word by word; what that reading finds is what counts.
+    constexpr std::size_t row_words = cell_words / screen_height;
+    std::size_t changed = 0;
+    for (std::size_t first = 0; first < cell_words; first += row_words) {
         std::uint64_t difference = 0;
-        for (int i = row * words_per_row; i < (row + 1) * words_per_row; ++i) {
+#pragma GCC unroll 20
+        for (std::size_t i = first; i < first + row_words; ++i)
+            difference |= __atomic_load_n(&words[i], __ATOMIC_RELAXED) ^ cells_[i];
+        if (difference == 0) [[likely]]
+            continue;
+        for (std::size_t i = first; i < first + row_words; ++i) {
             std::uint64_t word = __atomic_load_n(&words[i], __ATOMIC_RELAXED);
-            std::uint64_t before;
-            std::memcpy(&before, &cells_[static_cast<std::size_t>(i) * 8], 8);
-            difference |= word ^ before;
-            std::memcpy(&cells[static_cast<std::size_t>(i) * 8], &word, 8);
+            if (word != cells_[i]) {
+                changed_[changed++] = {static_cast<std::uint32_t>(i), cells_[i]};
+                cells_[i] = word;
+            }
         }
-        if (difference != 0)
-            changed_rows |= std::uint32_t{1} << row;
     }
-    return changed_rows;
+    return changed;
 }
 
-bool frame_builder::wants_render(int index, std::uint8_t character, std::uint8_t attribute,
-                                 cell_position here, cell_position cursor,
-                                 bool blink_flipped) const {
-    if (cells_[index] != character || cells_[index + 1] != attribute)
-        return true;
-    if (blink_flipped && ((attribute & 0x80) || here == cursor))
-        return true;
-    return cursor != cursor_ && (here == cursor || here == cursor_);
+namespace {
+
+// The cells read as words keep their bytes in memory order from the low end.
+static_assert(std::endian::native == std::endian::little);
+
+std::uint8_t byte_of(std::uint64_t word, int byte) {
+    return static_cast<std::uint8_t>(word >> (8 * byte));
+}
+
+bool on_screen(cell_position cell) {
+    return cell.row >= 1 && cell.row <= screen_height && cell.column >= 1 &&
+           cell.column <= screen_width;
+}
+
+}  // namespace
+
+// Renders a cell from the snapshot, once a frame however many reasons it has.
+void frame_builder::render(frame_slot& slot, cell_position here, const text_screen& page,
+                           cell_position cursor, std::uint64_t number) {
+    int cell = (here.row - 1) * screen_width + (here.column - 1);
+    if (rendered_in_[cell] == number)
+        return;
+    std::uint64_t word = cells_[static_cast<std::size_t>(cell) / 4];
+    int byte = cell % 4 * 2;
+    render_cell(slot.pixels.data(), here.row, here.column, byte_of(word, byte),
+                byte_of(word, byte + 1), blink_on_, cursor_drawn(page, blink_on_, cursor, here),
+                page, colours_);
+    rendered_in_[cell] = number;
+    row_rendered_in_[here.row - 1] = number;
+    ++cells_rendered_;
 }
 
 frame_builder::outcome frame_builder::build(const text_screen& page, const palette& colours,
@@ -206,8 +232,7 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
     }
 
     // One snapshot of the page; the program thread may be printing meanwhile.
-    std::array<std::uint8_t, screen_cell_bytes> cells;
-    std::uint32_t changed_rows = snapshot_cells(page, cells);
+    std::size_t changed_words = snapshot_cells(page);
     bool blink_on = blink_phase(blink_counter);
     cell_position cursor = cursor_cell(page);
 
@@ -216,8 +241,9 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
         colours_ = colours;
         full = true;
     }
-    bool changed = full || changed_rows != 0 || blink_on != blink_on_ || cursor != cursor_;
-    if (!changed) {
+    bool blink_flipped = blink_on != blink_on_;
+    bool cursor_moved = cursor != cursor_;
+    if (!full && changed_words == 0 && !blink_flipped && !cursor_moved) {
         std::uint64_t number = slot->frame_number.load();
         slot->state.store(slot_state::free);
         exchange_.published.store(number);
@@ -243,33 +269,39 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
     std::uint64_t number = slot->frame_number.load();
     if (full)
         slot_holds_.fill(0);  // the other slots' frames no longer count as known
-    bool blink_flipped = blink_on != blink_on_;
-    bool cursor_moved = cursor != cursor_;
-    for (int row = 1; row <= screen_height; ++row) {
-        // A row whose cells are unchanged needs a look at each cell only for blink and cursor.
-        bool row_unchanged = (changed_rows >> (row - 1) & 1) == 0;
-        bool cursor_row = row == cursor.row || (cursor_moved && row == cursor_.row);
-        if (!full && row_unchanged && !blink_flipped && !cursor_row)
-            continue;
-        for (int column = 1; column <= screen_width; ++column) {
-            int index = ((row - 1) * screen_width + (column - 1)) * 2;
-            std::uint8_t character = cells[index], attribute = cells[index + 1];
-            cell_position here{row, column};
-            if (!full && !wants_render(index, character, attribute, here, cursor, blink_flipped))
+    blink_on_ = blink_on;
+    cell_position old_cursor = cursor_;
+    cursor_ = cursor;
+
+    // The cells that need it: all of them for a full frame; on a blink flip the blinking cells
+    // and the cursor; the cells whose bytes changed; the cursor's old and new cells.
+    if (full || blink_flipped) {
+        for (int row = 1; row <= screen_height; ++row)
+            for (int column = 1; column <= screen_width; ++column) {
+                int cell = (row - 1) * screen_width + (column - 1);
+                std::uint8_t attribute = byte_of(cells_[cell / 4], cell % 4 * 2 + 1);
+                cell_position here{row, column};
+                if (full || (attribute & 0x80) || here == cursor)
+                    render(*slot, here, page, cursor, number);
+            }
+    }
+    for (std::size_t k = 0; k < changed_words; ++k) {
+        auto [index, before] = changed_[k];
+        for (int i = 0; i < 4; ++i) {
+            int shift = 16 * i;
+            if ((cells_[index] >> shift & 0xFFFF) == (before >> shift & 0xFFFF))
                 continue;
-            render_cell(slot->pixels.data(), row, column, character, attribute, blink_on,
-                        cursor_drawn(page, blink_on, cursor, here), page, colours_);
-            cells_[index] = character;
-            cells_[index + 1] = attribute;
-            rendered_in_[index / 2] = number;
-            row_rendered_in_[row - 1] = number;
-            ++cells_rendered_;
+            int cell = static_cast<int>(index) * 4 + i;
+            render(*slot, {cell / screen_width + 1, cell % screen_width + 1}, page, cursor, number);
         }
     }
+    if (cursor_moved)
+        for (cell_position here : {cursor, old_cursor})
+            if (on_screen(here))
+                render(*slot, here, page, cursor, number);
+
     slot_holds_[slot_index] = number;
     last_built_ = number;
-    blink_on_ = blink_on;
-    cursor_ = cursor;
     valid_ = true;
 
     slot->state.store(slot_state::ready, std::memory_order_release);

@@ -84,13 +84,20 @@ class frame_builder {
     frame_slot* claim_slot();
     const frame_slot* newest_finished(const frame_slot* except) const;
     void copy_previous(frame_slot& slot, const frame_slot& previous);
-    std::uint32_t snapshot_cells(const text_screen& page,
-                                 std::array<std::uint8_t, screen_cell_bytes>& cells) const;
-    bool wants_render(int index, std::uint8_t character, std::uint8_t attribute, cell_position here,
-                      cell_position cursor, bool blink_flipped) const;
+    std::size_t snapshot_cells(const text_screen& page);
+    void render(frame_slot& slot, cell_position here, const text_screen& page, cell_position cursor,
+                std::uint64_t number);
 
     frame_exchange& exchange_;
-    std::array<std::uint8_t, screen_cell_bytes> cells_{};
+    // The cells as the newest snapshot read them, in words of four cells; the words that the last
+    // snapshot found changed keep what they held before it.
+    static constexpr std::size_t cell_words = screen_cell_bytes / 8;
+    std::array<std::uint64_t, cell_words> cells_{};
+    struct changed_word {
+        std::uint32_t index;
+        std::uint64_t before;
+    };
+    std::array<changed_word, cell_words> changed_{};
     palette colours_{};
     bool blink_on_ = false;
     cell_position cursor_{};

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -180,6 +182,41 @@ TEST_F(FrameBuilder, IncrementalFramesEqualFullRenders) {
         ASSERT_EQ(build(s.blink_counter), outcome::built);
         expect_published_equals_reference(s.blink_counter);
         console::show_newest(exchange);  // the window takes each frame in turn
+    }
+}
+
+// Random runs of small changes, with the window taking only some of the frames, so that slots
+// come back holding frames of different ages: every frame built must still be the whole page.
+TEST_F(FrameBuilder, RandomChangesKeepEveryFrameEqualToAFullRender) {
+    std::mt19937 random(20261231);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::uint32_t blink_counter = phase_on;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (below(4)) {
+            case 0:  // a few cells anywhere, some blinking; a byte may be rewritten with itself
+                for (int n = below(6); n > 0; --n)
+                    put(page, below(25) + 1, below(80) + 1,
+                        std::string(1, static_cast<char>(below(256))),
+                        static_cast<std::uint8_t>(below(256)));
+                break;
+            case 1:  // a run of text, as a print leaves it
+                put(page, below(25) + 1, below(60) + 1, "run of text", 7);
+                set_cursor(page, below(25) + 1, below(80) + 1, below(2) == 0, below(4) == 0);
+                break;
+            case 2:
+                set_cursor(page, below(25) + 1, below(80) + 1, below(2) == 0, below(4) == 0);
+                break;
+            default:
+                blink_counter += static_cast<std::uint32_t>(below(16));
+                break;
+        }
+        if (build(blink_counter) == outcome::built)
+            expect_published_equals_reference(blink_counter);
+        if (below(3) != 0)
+            console::show_newest(exchange);
+        if (HasFailure())
+            break;
     }
 }
 
