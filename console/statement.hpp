@@ -48,6 +48,13 @@ decltype(auto) call(std::uint32_t return_point, Sub&& sub) {
     return std::forward<Sub>(sub)();
 }
 
+// A GOSUB statement: the call, then the statement's check once the sub-routine has returned.
+template <class Sub>
+void call(std::uint32_t return_point, std::uint32_t line, Sub&& sub) {
+    call(return_point, std::forward<Sub>(sub));
+    statement_check(line);
+}
+
 // FOR counter = first TO last ... NEXT: the bounds are taken once, the body runs while the
 // counter is within them, and the counter ends one step past the last round.
 template <class Body>

@@ -9,6 +9,7 @@
 namespace noughts {
 namespace {
 
+using console::call;
 using console::condition;
 using console::extended;
 using console::item;
@@ -16,14 +17,6 @@ using console::statement_check;
 using console::text;
 
 game_data* data = nullptr;
-
-// A sub-routine call: the return point stays on the stack while the sub-routine runs, and the
-// call statement's check follows its return.
-template <class Sub>
-void call(std::uint32_t return_point, std::uint32_t line, Sub sub) {
-    console::call(return_point, sub);
-    statement_check(line);
-}
 
 // One key poll; the key is used up whatever it is.
 bool key_is(const char* letter) {

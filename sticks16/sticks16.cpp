@@ -272,8 +272,7 @@ void switch_mode() {
     });
     erase_at(20, 20, 43, 1030);
     erase_at(21, 20, 43, 1040);
-    call(20, return_pending_moves);
-    statement_check(1050);
+    call(20, 1050, return_pending_moves);
     if (condition(d.training_request == 1, 1060))
         training_setup();
     else
@@ -299,14 +298,12 @@ bool key_taken(std::string_view letter, std::uint32_t line) {
             statement_check(1320);
         }
         if (key_taken("L", 1330)) {
-            call(30, clear_learning_map);
-            statement_check(1330);
+            call(30, 1330, clear_learning_map);
             d.map_visible = 0;
             statement_check(1330);
         }
         if (key_taken("D", 1340)) {
-            call(31, switch_mode);
-            statement_check(1340);
+            call(31, 1340, switch_mode);
             d.game_mode = 1;
             statement_check(1340);
             return true;
@@ -339,12 +336,10 @@ void read_player_move() {
         if (condition(d.move_taken == map_show_number, 1530)) {
             d.map_visible = 1;
             statement_check(1530);
-            call(40, show_learning_map);
-            statement_check(1530);
+            call(40, 1530, show_learning_map);
         }
         if (condition(d.move_taken == map_hide_number, 1540)) {
-            call(41, clear_learning_map);
-            statement_check(1540);
+            call(41, 1540, clear_learning_map);
             d.map_visible = 0;
             statement_check(1540);
         }
@@ -352,8 +347,7 @@ void read_player_move() {
             d.training_request = 1;
             statement_check(1550);
             erase_at(2, 24, 16, 1560);
-            call(42, switch_mode);
-            statement_check(1570);
+            call(42, 1570, switch_mode);
             d.game_mode = 0;
             statement_check(1570);
             return;
@@ -371,8 +365,7 @@ enum class stage { new_game, computer_turn, player_turn, player_won, computer_wo
 
 void start_up() {
     start_screen();
-    call(1, fill_boxes);
-    statement_check(200);
+    call(1, 200, fill_boxes);
 }
 
 // The game-over prompt of the play mode, then its row cleared.
@@ -394,10 +387,8 @@ stage new_game() {
     game_data& d = *data;
     d.sticks_left = 16;
     statement_check(2000);
-    call(2, draw_sticks);
-    statement_check(2010);
-    call(3, show_learning_map);
-    statement_check(2020);
+    call(2, 2010, draw_sticks);
+    call(3, 2020, show_learning_map);
     if (call(4, key_wait))
         return stage::new_game;
     statement_check(2030);
@@ -406,14 +397,11 @@ stage new_game() {
 
 stage computer_turn() {
     game_data& d = *data;
-    call(5, computer_pick);
-    statement_check(2100);
+    call(5, 2100, computer_pick);
     d.sticks_left = static_cast<float>(extended{d.sticks_left} - d.move_taken);
     statement_check(2110);
-    call(6, show_learning_map);
-    statement_check(2120);
-    call(7, draw_sticks);
-    statement_check(2130);
+    call(6, 2120, show_learning_map);
+    call(7, 2130, draw_sticks);
     if (call(8, key_wait))
         return stage::new_game;
     statement_check(2140);
@@ -423,8 +411,7 @@ stage computer_turn() {
 stage player_turn() {
     game_data& d = *data;
     if (condition(d.game_mode == 1, 2200)) {
-        call(9, read_player_move);
-        statement_check(2210);
+        call(9, 2210, read_player_move);
         if (condition(d.training_request == 1, 2220)) {
             // The game under way is given up; its pending moves are back in their boxes.
             d.training_request = 0;
@@ -432,15 +419,12 @@ stage player_turn() {
             return stage::new_game;
         }
     } else {
-        call(10, random_opponent_move);
-        statement_check(2230);
+        call(10, 2230, random_opponent_move);
     }
     d.sticks_left = static_cast<float>(extended{d.sticks_left} - d.move_taken);
     statement_check(2240);
-    call(11, show_learning_map);
-    statement_check(2250);
-    call(12, draw_sticks);
-    statement_check(2260);
+    call(11, 2250, show_learning_map);
+    call(12, 2260, draw_sticks);
     if (call(13, key_wait))
         return stage::new_game;
     statement_check(2270);
@@ -454,22 +438,19 @@ stage count_the_win(float& wins, std::string_view message, std::size_t erase_wid
     statement_check(line);
     score_line(line + 10);
     game_over_prompt(message, erase_width, line + 20);
-    call(return_point, show_learning_map);
-    statement_check(line + 30);
+    call(return_point, line + 30, show_learning_map);
     return stage::new_game;
 }
 
 // The computer took the last stick.
 stage player_won() {
-    call(14, learn_from_loss);
-    statement_check(2300);
+    call(14, 2300, learn_from_loss);
     return count_the_win(data->player_wins, player_won_message, 19, 15, 2310);
 }
 
 // The opponent took the last stick.
 stage computer_won() {
-    call(16, return_pending_moves);
-    statement_check(2400);
+    call(16, 2400, return_pending_moves);
     return count_the_win(data->computer_wins, computer_won_message, 20, 17, 2410);
 }
 

@@ -12,6 +12,7 @@
 namespace sticks8 {
 namespace {
 
+using console::call;
 using console::condition;
 using console::extended;
 using console::item;
@@ -175,12 +176,6 @@ void draw_sticks() {
     });
 }
 
-// GOSUB: the return point stays on the return stack while the sub-routine runs.
-void call(void (*sub_routine)(), return_point point, std::uint32_t line) {
-    console::call(point, sub_routine);
-    statement_check(line);
-}
-
 void score_line(std::uint32_t line) {
     game_data& d = *data;
     locate(2, 50, line);
@@ -222,8 +217,8 @@ void start_up() {
 stage new_game() {
     data->sticks_left = 8;
     statement_check(300);
-    call(draw_sticks, after_new_game_sticks, 310);
-    call(show_learning_table, after_new_game_table, 320);
+    call(after_new_game_sticks, 310, draw_sticks);
+    call(after_new_game_table, 320, show_learning_table);
     return stage::computer_turn;
 }
 
@@ -238,8 +233,8 @@ stage computer_turn() {
     choose_move();
     d.sticks_left = single(extended{d.sticks_left} - d.move_taken);
     statement_check(430);
-    call(show_learning_table, after_computer_table, 440);
-    call(draw_sticks, after_computer_sticks, 450);
+    call(after_computer_table, 440, show_learning_table);
+    call(after_computer_sticks, 450, draw_sticks);
     return condition(d.sticks_left > 0, 460) ? stage::player_turn : stage::player_won;
 }
 
@@ -264,8 +259,8 @@ stage player_turn() {
     print("                           ", 550);
     d.sticks_left = single(extended{d.sticks_left} - d.move_taken);
     statement_check(560);
-    call(show_learning_table, after_player_table, 570);
-    call(draw_sticks, after_player_sticks, 580);
+    call(after_player_table, 570, show_learning_table);
+    call(after_player_sticks, 580, draw_sticks);
     return condition(d.sticks_left > 0, 590) ? stage::computer_turn : stage::computer_won;
 }
 
@@ -285,7 +280,7 @@ void game_over_prompt(std::string_view message, std::string_view clear_row_11, r
     if (condition(d.enter_answer == quit_number, line + 40)) {
         console::end_program();
     }
-    call(show_learning_table, point, line + 50);
+    call(point, line + 50, show_learning_table);
 }
 
 stage player_won() {
