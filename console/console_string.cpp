@@ -253,16 +253,8 @@ void reset_strings() {
     p.temporaries.clear();
     p.free_list = nullptr;
     for (auto block = p.blocks.rbegin(); block != p.blocks.rend(); ++block) {
-        for (std::uint32_t i = strings_per_block; i-- > 0;) {
-            console_string& s = (*block)[i];
-            s.in_use = false;
-            s.temporary = false;
-            s.view = false;
-            s.length = 0;
-            s.bytes = s.storage;
-            s.next_free = p.free_list;
-            p.free_list = &s;
-        }
+        for (std::uint32_t i = strings_per_block; i-- > 0;)
+            give_back(&(*block)[i]);
     }
 }
 

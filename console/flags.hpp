@@ -6,18 +6,22 @@
 namespace console {
 
 // The flags through which the runtime's threads signal each other. Each is written by the
-// threads named beside it; no lock guards them.
+// threads named above it; no lock guards them.
 struct shared_flags {
-    std::atomic<std::uint32_t> event_flag{
-        0};  // raise_error, pause key, stop sequence; cleared by poll_events
-    std::atomic<std::uint32_t> pending_error{0};  // raise_error; cleared by report_error (Yes)
-    std::atomic<std::uint32_t> pause_flag{0};     // bit 0: paused; key_down only
-    std::atomic<std::uint32_t> stop_requested{
-        0};  // end_program, report_error (No), Ctrl+Break, Alt+F4
-    std::atomic<std::uint32_t> close_requested{0};  // bit 0: close button (window thread)
-    std::atomic<std::uint32_t> stop_now{0};  // housekeeping thread: the stop sequence has begun
-    std::atomic<std::uint32_t> threads_finished{
-        0};  // bit 1: program thread parked; bit 2: event timer ended
+    // raise_error, the pause key, the stop sequence; cleared by poll_events.
+    std::atomic<std::uint32_t> event_flag{0};
+    // raise_error; cleared by report_error (Yes).
+    std::atomic<std::uint32_t> pending_error{0};
+    // Bit 0: paused; key_down only.
+    std::atomic<std::uint32_t> pause_flag{0};
+    // end_program, report_error (No), Ctrl+Break, Alt+F4.
+    std::atomic<std::uint32_t> stop_requested{0};
+    // Bit 0: the close button (window thread).
+    std::atomic<std::uint32_t> close_requested{0};
+    // The housekeeping thread: the stop sequence has begun.
+    std::atomic<std::uint32_t> stop_now{0};
+    // Bit value 1: the program thread is parked; bit value 2: the event timer has ended.
+    std::atomic<std::uint32_t> threads_finished{0};
 
     void reset();
 };

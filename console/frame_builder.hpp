@@ -89,8 +89,8 @@ class frame_builder {
                 std::uint64_t number);
 
     frame_exchange& exchange_;
-    // The cells as the newest snapshot read them, in words of four cells; the words that the last
-    // snapshot found changed keep what they held before it.
+    // The cells as the last snapshot read them, in words of four cells, and the words that it
+    // found changed with what they held before.
     static constexpr std::size_t cell_words = screen_cell_bytes / 8;
     std::array<std::uint64_t, cell_words> cells_{};
     struct changed_word {
