@@ -14,6 +14,7 @@
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "noughts/noughts.hpp"
+#include "testing/noughts_games.hpp"
 
 namespace noughts_testing {
 
@@ -22,10 +23,6 @@ using console::testing::screen_of;
 using console::testing::screen_rows;
 using console::testing::scripted_host;
 using ending = scripted_host::ending;
-
-// The table build polls once per board code; the first poll of new_game follows it.
-inline constexpr std::uint64_t build_polls = 19684;
-inline constexpr std::uint64_t first_game_poll = build_polls + 1;
 
 inline std::string bytes(std::initializer_list<int> codes) {
     std::string s;
@@ -102,8 +99,7 @@ struct game_snapshot {
 };
 
 // Calls `at_end(game)` at the first poll after each finished or abandoned game (learned, not
-// yet reset by new_game); `before_end` holds the state at the last poll of that game. A game
-// has ended once every ply entry is back at no_position while ply_count still counts its plies.
+// yet reset by new_game); `before_end` holds the state at the last poll of that game.
 inline void watch_games(scripted_host& host,
                         std::function<void(int game, const game_snapshot& before_end)> at_end) {
     host.every_poll(
@@ -111,7 +107,7 @@ inline void watch_games(scripted_host& host,
             if (host.polls() <= build_polls)
                 return;
             const noughts::game_data& d = *noughts::current_data();
-            bool finished = d.ply_count > 0 && d.ply_positions.raw(1) == noughts::no_position;
+            bool finished = game_ended(d);
             if (finished && !finished_before)
                 at_end(++game, last);
             finished_before = finished;

@@ -9,7 +9,7 @@
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"
-#include "tests/sticks8_player.hpp"
+#include "testing/sticks8_player.hpp"
 
 namespace {
 
