@@ -9,13 +9,13 @@
 
 #include "console/testing/scripted_host.hpp"
 #include "noughts/noughts.hpp"
+#include "testing/noughts_games.hpp"
 
 namespace {
 
 using console::testing::scripted_host;
+using noughts_testing::first_game_poll;
 using clock_type = std::chrono::steady_clock;
-
-constexpr std::uint64_t first_game_poll = 19685;  // after the build's 19684 polls
 
 void table_build(benchmark::State& state, bool real_yields) {
     for (auto _ : state) {
@@ -30,8 +30,7 @@ void table_build(benchmark::State& state, bool real_yields) {
 BENCHMARK_CAPTURE(table_build, counted_yields, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(table_build, real_yields, true)->Unit(benchmark::kMillisecond);
 
-// Games counted as the learning leaves them: every ply entry back at no_position while
-// ply_count still counts the game's plies.
+// Games counted as the learning leaves them.
 void training_games(benchmark::State& state, bool real_yields) {
     const std::int64_t games_per_round = state.range(0);
     double seconds = 0;
@@ -48,7 +47,7 @@ void training_games(benchmark::State& state, bool real_yields) {
             if (real_yields)
                 std::this_thread::yield();
             const noughts::game_data& d = *noughts::current_data();
-            bool finished = d.ply_count > 0 && d.ply_positions.raw(1) == noughts::no_position;
+            bool finished = noughts_testing::game_ended(d);
             if (finished && !finished_before && ++games == games_per_round) {
                 double round = std::chrono::duration<double>(clock_type::now() - start).count();
                 state.SetIterationTime(round);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/testing/scripted_host.hpp"
-#include "tests/sticks8_player.hpp"
+#include "testing/sticks8_player.hpp"
 
 namespace {
 

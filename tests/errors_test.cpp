@@ -3,11 +3,13 @@
 #include "console/checked_array.hpp"
 #include "console/flags.hpp"
 #include "console/statement.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
 #include "fake_host.hpp"
 
 using namespace console;
+using console::testing::padded;
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST_F(Errors, YesClearsTheErrorAndTheProgramGoesOn) {
     EXPECT_EQ(pending_error(), 0u);
     EXPECT_EQ(flags().stop_requested.load(), 0u);
     print_text(text("next statement"), 0);
-    EXPECT_EQ(console_test::row(1), console_test::padded("next statement"));
+    EXPECT_EQ(console_test::row(1), padded("next statement"));
 }
 
 TEST_F(Errors, NoRequestsTheStopAndParksTheProgramThread) {
@@ -151,8 +153,8 @@ TEST(ErrorFlow, YesTakesTheBranchOfAFailedConditionAndReportsOneErrorAStatement)
     EXPECT_EQ(host.boxes()[0].text, "Line: 10 (in main module)\nSubscript out of range\nContinue?");
     EXPECT_EQ(host.boxes()[1].caption, "Unhandled Error #5");
     EXPECT_EQ(host.boxes()[1].text, "Line: 12 (in main module)\nIllegal function call\nContinue?");
-    EXPECT_EQ(host.row(1), console_test::padded("taken"));
-    EXPECT_EQ(host.row(2), console_test::padded("end"));
+    EXPECT_EQ(host.row(1), padded("taken"));
+    EXPECT_EQ(host.row(2), padded("end"));
 }
 
 TEST(ErrorFlow, NoStopsWithExitCode0AndWithoutTheEndLine) {
@@ -161,8 +163,8 @@ TEST(ErrorFlow, NoStopsWithExitCode0AndWithoutTheEndLine) {
     EXPECT_EQ(host.run(failing_statements), console::testing::scripted_host::ending::parked);
     EXPECT_EQ(host.boxes().size(), 1u);
     EXPECT_EQ(host.exit_code(), 0);
-    EXPECT_EQ(host.row(1), console_test::padded(""));
-    EXPECT_EQ(host.row(25), console_test::padded(""));
+    EXPECT_EQ(host.row(1), padded(""));
+    EXPECT_EQ(host.row(25), padded(""));
 }
 
 }  // namespace

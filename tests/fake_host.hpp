@@ -70,10 +70,4 @@ inline std::string row(int r) {
     return console::display_page().row_text(r);
 }
 
-// A row of text padded with spaces to the full 80 columns.
-inline std::string padded(std::string text) {
-    text.resize(console::screen_width, ' ');
-    return text;
-}
-
 }  // namespace console_test

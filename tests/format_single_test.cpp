@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/screen_rows.hpp"
 #include "console/text_screen.hpp"
 #include "fake_host.hpp"
 
 using namespace console;
+using console::testing::padded;
 
 namespace {
 
@@ -164,7 +166,7 @@ TEST_F(FormatSingle, ValuesThatAreNotFiniteKeepThePlatformText) {
 TEST_F(FormatSingle, NumberItemsPrintWithOneSpaceAfter) {
     print_statement({item(0.0f), item("|"), item(-1.0f), item("|"), item(12345678.0f)},
                     line_end::semicolon);
-    EXPECT_EQ(console_test::row(1), console_test::padded(" 0 |-1 | 1.234568E+07 "));
+    EXPECT_EQ(console_test::row(1), padded(" 0 |-1 | 1.234568E+07 "));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small game routines and screen helpers shared by the frame and scripted-host tests.
+// Small game routines shared by the frame and scripted-host tests.
 
 #include <cstdint>
 #include <string>
@@ -12,11 +12,6 @@
 #include "console/text_screen.hpp"
 
 namespace frame_routines {
-
-inline std::string padded(std::string text) {
-    text.resize(console::screen_width, ' ');
-    return text;
-}
 
 inline void print_at(int row, std::string_view text) {
     console::locate(row, 1);

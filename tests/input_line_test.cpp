@@ -16,6 +16,7 @@
 #include "console/flags.hpp"
 #include "console/host.hpp"
 #include "console/keyboard.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/text_screen.hpp"
 
 namespace {
@@ -93,10 +94,7 @@ class typing_host final : public host {
     }
 };
 
-std::string padded(std::string text) {
-    text.resize(screen_width, ' ');
-    return text;
-}
+using console::testing::padded;
 
 class NumberPrompt : public ::testing::Test {
   protected:

@@ -5,8 +5,6 @@
 namespace noughts_testing {
 namespace {
 
-using screen_rows = std::array<std::string, 25>;
-
 std::string subscript_dialog(int line) {
     return "Line: " + std::to_string(line) + " (in main module)\nSubscript out of range\nContinue?";
 }

@@ -11,22 +11,18 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "noughts/noughts.hpp"
+#include "testing/noughts_games.hpp"
 
 namespace noughts_testing {
 
+using console::testing::padded;
+using console::testing::screen_of;
+using console::testing::screen_rows;
 using console::testing::scripted_host;
 using ending = scripted_host::ending;
-
-// The table build polls once per board code; the first poll of new_game follows it.
-inline constexpr std::uint64_t build_polls = 19684;
-inline constexpr std::uint64_t first_game_poll = build_polls + 1;
-
-inline std::string padded(std::string text) {
-    text.resize(80, ' ');
-    return text;
-}
 
 inline std::string bytes(std::initializer_list<int> codes) {
     std::string s;
@@ -52,15 +48,6 @@ inline std::vector<std::string> board_rows(const std::string& cells) {
             border(195, 197, 180), cell_row(6), border(192, 193, 217)};
 }
 
-// A whole screen from its non-blank rows (1-based).
-inline std::array<std::string, 25> screen_of(
-    std::initializer_list<std::pair<int, std::string>> rows) {
-    std::array<std::string, 25> screen;
-    screen.fill(padded(""));
-    for (const auto& [row, text] : rows)
-        screen[row - 1] = padded(text);
-    return screen;
-}
 inline void put_board(std::array<std::string, 25>& screen, int first_row,
                       const std::string& cells) {
     auto rows = board_rows(cells);
@@ -112,8 +99,7 @@ struct game_snapshot {
 };
 
 // Calls `at_end(game)` at the first poll after each finished or abandoned game (learned, not
-// yet reset by new_game); `before_end` holds the state at the last poll of that game. A game
-// has ended once every ply entry is back at no_position while ply_count still counts its plies.
+// yet reset by new_game); `before_end` holds the state at the last poll of that game.
 inline void watch_games(scripted_host& host,
                         std::function<void(int game, const game_snapshot& before_end)> at_end) {
     host.every_poll(
@@ -121,7 +107,7 @@ inline void watch_games(scripted_host& host,
             if (host.polls() <= build_polls)
                 return;
             const noughts::game_data& d = *noughts::current_data();
-            bool finished = d.ply_count > 0 && d.ply_positions.raw(1) == noughts::no_position;
+            bool finished = game_ended(d);
             if (finished && !finished_before)
                 at_end(++game, last);
             finished_before = finished;

@@ -5,8 +5,6 @@
 namespace noughts_testing {
 namespace {
 
-using screen_rows = std::array<std::string, 25>;
-
 class NoughtsPlay : public NoughtsRun {
   protected:
     void SetUp() override { host.type_line("1"); }

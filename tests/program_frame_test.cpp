@@ -16,12 +16,14 @@
 #include "console/program.hpp"
 #include "console/real_host.hpp"
 #include "console/statement.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
 #include "frame_routines.hpp"
 
 namespace {
 
+using console::testing::padded;
 using console::testing::scripted_host;
 using ending = scripted_host::ending;
 using namespace frame_routines;

@@ -9,6 +9,7 @@
 #include "console/numeric.hpp"
 #include "console/program.hpp"
 #include "console/statement.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
 #include "frame_routines.hpp"
@@ -40,7 +41,7 @@ TEST(ScriptedHost, StartsEveryTestFromAFreshRuntime) {
         console::raise_error(9);
     }
     scripted_host host;
-    EXPECT_EQ(host.row(1), std::string(80, ' '));
+    EXPECT_EQ(host.row(1), console::testing::blank_row());
     EXPECT_EQ(console::display_page().cursor_visible.load(), 0);
     EXPECT_EQ(console::display_page().attr_at(1, 1), 7);
     EXPECT_EQ(console::rnd_state(), console::rnd_initial_state);

@@ -13,6 +13,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/numeric.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks16/sticks16.hpp"
 
@@ -20,23 +21,15 @@ namespace sticks16_test {
 
 using console::testing::scripted_host;
 
-inline std::string blank() {
-    return std::string(80, ' ');
-}
-
-// `row` with `text` written from `column` (1-based).
-inline std::string with(std::string row, int column, const std::string& text) {
-    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return row;
-}
-
 // The learning map's line for a box: the count, its three slots and its pending move.
 inline std::string map_line(int count, std::vector<int> slots, int pending) {
-    std::string line = " " + std::to_string(count) + (count < 10 ? "   " : "  ");
+    // Appended piece by piece: GCC 12 reports a false overlap (-Wrestrict) in " " + std::string.
+    std::string line = " ";
+    line.append(std::to_string(count)).append(count < 10 ? "   " : "  ");
     for (int slot : slots)
-        line += " " + std::to_string(slot) + " ";
-    line += "  " + std::to_string(pending) + " ";
-    return with(blank(), 1, line);
+        line.append(" ").append(std::to_string(slot)).append(" ");
+    line.append("  ").append(std::to_string(pending)).append(" ");
+    return console::testing::padded(line);
 }
 
 class game_script {

@@ -13,37 +13,39 @@
 
 #include "console/numeric.hpp"
 #include "console/program.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks16/sticks16.hpp"
 #include "tests/sticks16_fixture.hpp"
 
 namespace {
 
+using console::testing::blank_row;
+using console::testing::row_of;
 using console::testing::scripted_host;
+using console::testing::written_over;
 using sticks16::game_data;
-using sticks16_test::blank;
 using sticks16_test::game_script;
 using sticks16_test::map_line;
 using sticks16_test::Sticks16;
-using sticks16_test::with;
 
 constexpr std::uint64_t play_key_poll = 4;  // D under the fourth poll of the first round
 
 const std::string play_hints[] = {
-    with(blank(), 20, "B Ha4a&e urpb| Ha6paTb 1 - urpaTb nepBb|M "),
-    with(blank(), 20, "Bo3BpaT B o6y4eHue - 66                "),
-    with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"),
-    with(blank(), 20, "kapTa y4e6b|: 77 ,3aKpb|Tb - 88       "),
+    row_of({{20, "B Ha4a&e urpb| Ha6paTb 1 - urpaTb nepBb|M "}}),
+    row_of({{20, "Bo3BpaT B o6y4eHue - 66                "}}),
+    row_of({{20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"}}),
+    row_of({{20, "kapTa y4e6b|: 77 ,3aKpb|Tb - 88       "}}),
 };
 const std::string training_hints[] = {
-    with(blank(), 20, "ugeT o6y4eHue!                        "),
-    with(blank(), 20, "                urpaTb - Ha#MuTe <<D>>"),
-    with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"),
-    with(blank(), 20, "kapTa y4e6b|: <<K>> ,3aKpb|Tb - <<L>>"),
+    row_of({{20, "ugeT o6y4eHue!                        "}}),
+    row_of({{20, "                urpaTb - Ha#MuTe <<D>>"}}),
+    row_of({{20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"}}),
+    row_of({{20, "kapTa y4e6b|: <<K>> ,3aKpb|Tb - <<L>>"}}),
 };
 
 std::string score_row(const std::string& scores) {
-    return with(blank(), 50, "c4eT   " + scores);
+    return row_of({{50, "c4eT   " + scores}});
 }
 
 // The move that leaves 4k+1 sticks (1 where none does).
@@ -71,9 +73,9 @@ TEST_F(Sticks16Play, MovePromptWaitsWithTheScoreLine) {
     enter_play("1");
     EXPECT_EQ(run(), scripted_host::ending::script_exhausted);
     EXPECT_EQ(data().game_mode, 1);
-    EXPECT_EQ(host.row(2), with(score_row(" 0  0 "), 24, " Baw xog ? "));
-    EXPECT_EQ(host.row(10), with(blank(), 25, "IIIIIIIIIIIIIIII"));
-    EXPECT_EQ(host.row(11), blank());
+    EXPECT_EQ(host.row(2), written_over(score_row(" 0  0 "), {{24, " Baw xog ? "}}));
+    EXPECT_EQ(host.row(10), row_of({{25, "IIIIIIIIIIIIIIII"}}));
+    EXPECT_EQ(host.row(11), blank_row());
     for (int row = 20; row <= 23; ++row)
         EXPECT_EQ(host.row(row), play_hints[row - 20]) << "row " << row;
 }
@@ -110,7 +112,7 @@ TEST_F(Sticks16Play, MovePromptTakesMovesAboveZeroUpToThree) {
         // Ends at the next move prompt, after the computer's move.
         ASSERT_EQ(game.run(), scripted_host::ending::script_exhausted);
         EXPECT_EQ(sticks_after_move, c.sticks_left);
-        EXPECT_EQ(row_after_move, with(blank(), 25, std::string(c.sticks_drawn, 'I')));
+        EXPECT_EQ(row_after_move, row_of({{25, std::string(c.sticks_drawn, 'I')}}));
         EXPECT_GT(game.data().pending_moves.raw(c.box_used), 0);
     }
 }
@@ -121,7 +123,7 @@ TEST_F(Sticks16Play, QuitNumberEndsAtTheMovePrompt) {
     host.type("x");
     EXPECT_EQ(run(), scripted_host::ending::parked);
     EXPECT_EQ(host.exit_code(), 0);
-    EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+    EXPECT_EQ(host.row(25), row_of({{1, "Press any key to continue"}}));
 }
 
 TEST_F(Sticks16Play, QuitNumberAtTheStartPromptIsJustAnAnswer) {
@@ -129,7 +131,7 @@ TEST_F(Sticks16Play, QuitNumberAtTheStartPromptIsJustAnAnswer) {
     EXPECT_EQ(run(), scripted_host::ending::script_exhausted);  // at the first move prompt
     EXPECT_EQ(data().enter_answer, 99);
     EXPECT_LT(data().sticks_left, 16);  // the computer moved first
-    EXPECT_EQ(host.row(25), blank());
+    EXPECT_EQ(host.row(25), blank_row());
     EXPECT_EQ(host.row(2).substr(23, 11), " Baw xog ? ");
 }
 
@@ -145,7 +147,7 @@ TEST_F(Sticks16Play, QuitNumberFromTheStartPromptDoesNotEndATrainingGame) {
         return games_at_switch >= 0 && games() == games_at_switch + 2;
     });
     EXPECT_EQ(run(), scripted_host::ending::stopped);
-    EXPECT_EQ(host.row(25), blank());
+    EXPECT_EQ(host.row(25), blank_row());
 }
 
 // 77 shows the map at once and asks again, the old answer still on the row; 88 hides it.
@@ -155,8 +157,8 @@ TEST_F(Sticks16Play, MapNumbersAtTheMovePrompt) {
     EXPECT_EQ(run(), scripted_host::ending::script_exhausted);
     EXPECT_EQ(data().map_visible, 1);
     EXPECT_EQ(data().sticks_left, 16);
-    EXPECT_EQ(host.row(2),
-              with(with(map_line(1, {1, 2, 3}, 0), 24, " Baw xog ? 77"), 50, "c4eT    0  0 "));
+    EXPECT_EQ(host.row(2), written_over(map_line(1, {1, 2, 3}, 0),
+                                        {{24, " Baw xog ? 77"}, {50, "c4eT    0  0 "}}));
     EXPECT_EQ(host.row(17), map_line(16, {1, 2, 3}, 0));
 
     scripted_host again;
@@ -166,8 +168,8 @@ TEST_F(Sticks16Play, MapNumbersAtTheMovePrompt) {
     again.type_line("88");
     EXPECT_EQ(game.run(), scripted_host::ending::script_exhausted);
     EXPECT_EQ(game.data().map_visible, 0);
-    EXPECT_EQ(again.row(2), with(score_row(" 0  0 "), 24, " Baw xog ? 88"));
-    EXPECT_EQ(again.row(17), blank());
+    EXPECT_EQ(again.row(2), written_over(score_row(" 0  0 "), {{24, " Baw xog ? 88"}}));
+    EXPECT_EQ(again.row(17), blank_row());
 }
 
 // The person wins by leaving 4k+1; the message, its prompt and the erasure of the row.
@@ -176,7 +178,7 @@ TEST_F(Sticks16Play, GameOverPromptAfterTheComputerTookTheLastStick) {
     play_as_person(winning_move, [](const game_data&) { return std::nullopt; });
     EXPECT_EQ(run(), scripted_host::ending::script_exhausted);
     EXPECT_EQ(data().player_wins, 1);
-    EXPECT_EQ(host.row(11), with(blank(), 25, "Bb| Bb|urpa&u!? "));
+    EXPECT_EQ(host.row(11), row_of({{25, "Bb| Bb|urpa&u!? "}}));
     EXPECT_EQ(host.row(2), score_row(" 0  1 "));
 }
 
@@ -198,7 +200,7 @@ TEST_F(Sticks16Play, GameOverAnswerChoosesWhoMovesFirst) {
         EXPECT_EQ(game.data().player_wins, 1);
         EXPECT_EQ(game.data().sticks_left == 16, c.person_first);
         // The tail of a longer answer would stay; these are erased up to column 49.
-        EXPECT_EQ(fresh.row(11), blank());
+        EXPECT_EQ(fresh.row(11), blank_row());
     }
 }
 
@@ -207,8 +209,8 @@ TEST_F(Sticks16Play, QuitNumberAtAGameOverPromptClearsTheRowAndEnds) {
     // The end statement's key wait polls too: the person's next line ends it.
     play_as_person(winning_move, [](const game_data&) { return line("99"); });
     EXPECT_EQ(run(), scripted_host::ending::parked);
-    EXPECT_EQ(host.row(11), blank());
-    EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+    EXPECT_EQ(host.row(11), blank_row());
+    EXPECT_EQ(host.row(25), row_of({{1, "Press any key to continue"}}));
 }
 
 // The window closed while the game-over prompt waits: the prompt returns and the program parks;
@@ -222,8 +224,8 @@ TEST_F(Sticks16Play, CloseAtAGameOverPromptStopsBeforeTheRowIsErased) {
     });
     EXPECT_EQ(run(), scripted_host::ending::parked);
     EXPECT_EQ(host.exit_code(), 0);
-    EXPECT_EQ(host.row(11), with(blank(), 25, "Bb| Bb|urpa&u!? "));
-    EXPECT_EQ(host.row(25), blank());
+    EXPECT_EQ(host.row(11), row_of({{25, "Bb| Bb|urpa&u!? "}}));
+    EXPECT_EQ(host.row(25), blank_row());
     EXPECT_LE(data().sticks_left, 0);
 }
 
@@ -391,8 +393,8 @@ TEST_F(Sticks16Play, GameOverAnswerTailOutlivesTheErasure) {
             row_11_after_answer = host.row(11);
     });
     ASSERT_EQ(run(), scripted_host::ending::script_exhausted);  // at the next move prompt
-    EXPECT_EQ(row_11_after_answer, with(blank(), 44, "45"));
-    EXPECT_EQ(host.row(11), blank());
+    EXPECT_EQ(row_11_after_answer, row_of({{44, "45"}}));
+    EXPECT_EQ(host.row(11), blank_row());
 }
 
 // The person takes the last stick: the computer's win, its message, and an erasure that covers
@@ -406,7 +408,7 @@ TEST_F(Sticks16Play, GameOverPromptAfterThePersonTookTheLastStick) {
     play_as_person(give_away, [](const game_data&) { return std::nullopt; });
     EXPECT_EQ(run(), scripted_host::ending::script_exhausted);  // at the game-over prompt
     EXPECT_EQ(data().computer_wins, 1);
-    EXPECT_EQ(host.row(11), with(blank(), 25, "Bb| npourpa&u!? "));
+    EXPECT_EQ(host.row(11), row_of({{25, "Bb| npourpa&u!? "}}));
     EXPECT_EQ(host.row(2), score_row(" 1  0 "));
 
     scripted_host again;
@@ -424,7 +426,7 @@ TEST_F(Sticks16Play, GameOverPromptAfterThePersonTookTheLastStick) {
     });
     ASSERT_EQ(game.run(), scripted_host::ending::script_exhausted);  // at the next move prompt
     EXPECT_EQ(game.data().computer_wins, 1);
-    EXPECT_EQ(row_11_after_answer, with(blank(), 45, "5"));
+    EXPECT_EQ(row_11_after_answer, row_of({{45, "5"}}));
 }
 
 // What the move prompt's erasures leave on row 2: columns 24-40 after a move, 24-39 after 66,
@@ -436,7 +438,7 @@ TEST_F(Sticks16Play, MovePromptErasures) {
     };
     const erase_case cases[] = {
         {{"2.2500"}, score_row(" 0  0 ")},
-        {{"3.5000", "66"}, with(score_row(" 0  0 "), 40, "0")},
+        {{"3.5000", "66"}, written_over(score_row(" 0  0 "), {{40, "0"}})},
     };
     for (const erase_case& c : cases) {
         SCOPED_TRACE(c.typed.back());
@@ -500,7 +502,7 @@ TEST_F(LongSticks16Play, ShorterScoreLineLeavesTheTailOfTheLongerOne) {
     ASSERT_EQ(run(), scripted_host::ending::stopped);
     ASSERT_EQ(play_row.find_last_not_of(' '), 62u);  // a digit in column 63
     std::string training = data().computer_wins == 1 ? " 1  0 " : " 0  1 ";
-    EXPECT_EQ(host.row(2), with(play_row, 50, "c4eT   " + training));
+    EXPECT_EQ(host.row(2), written_over(play_row, {{50, "c4eT   " + training}}));
     EXPECT_NE(host.row(2)[62], ' ');  // column 63 still shows the play line's last digit
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -12,6 +11,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/numeric.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"
 #include "sticks16/sticks16.hpp"
@@ -19,11 +19,13 @@
 
 namespace {
 
+using console::testing::blank_row;
+using console::testing::row_of;
+using console::testing::screen_rows;
 using console::testing::scripted_host;
-using sticks16_test::blank;
+using console::testing::written_over;
 using sticks16_test::map_line;
 using sticks16_test::Sticks16;
-using sticks16_test::with;
 
 constexpr std::uint64_t training_wait = 40000;  // polls of one key wait in training
 
@@ -32,15 +34,15 @@ constexpr std::uint64_t training_wait = 40000;  // polls of one key wait in trai
 TEST_F(Sticks16, StartScreenAfterItsScroll) {
     stop_at_poll(1);
     ASSERT_EQ(run(), scripted_host::ending::stopped);
-    std::array<std::string, 25> expected;
-    expected.fill(blank());
-    expected[0] = with(blank(), 30, "urpa 16 na&o4ek-cynep");
-    expected[2] = with(blank(), 50, "     koMn  4e&            ");
-    expected[9] = with(blank(), 25, "IIIIIIIIIIIIIIII");
-    expected[19] = with(blank(), 20, "ugeT o6y4eHue!                        ");
-    expected[20] = with(blank(), 20, "                urpaTb - Ha#MuTe <<D>>");
-    expected[21] = with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>");
-    expected[22] = with(blank(), 20, "kapTa y4e6b|: <<K>> ,3aKpb|Tb - <<L>>");
+    screen_rows expected;
+    expected.fill(blank_row());
+    expected[0] = row_of({{30, "urpa 16 na&o4ek-cynep"}});
+    expected[2] = row_of({{50, "     koMn  4e&            "}});
+    expected[9] = row_of({{25, "IIIIIIIIIIIIIIII"}});
+    expected[19] = row_of({{20, "ugeT o6y4eHue!                        "}});
+    expected[20] = row_of({{20, "                urpaTb - Ha#MuTe <<D>>"}});
+    expected[21] = row_of({{20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"}});
+    expected[22] = row_of({{20, "kapTa y4e6b|: <<K>> ,3aKpb|Tb - <<L>>"}});
     EXPECT_EQ(host.screen(), expected);
     EXPECT_EQ(data().game_mode, 0);
     for (int count = 1; count <= 16; ++count)
@@ -50,8 +52,8 @@ TEST_F(Sticks16, StartScreenAfterItsScroll) {
 TEST_F(Sticks16, ScoreLineAfterTheFirstGame) {
     stop_when([this] { return data().computer_wins + data().player_wins == 1; });
     ASSERT_EQ(run(), scripted_host::ending::stopped);
-    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    1  0 "));
-    EXPECT_EQ(host.row(3), with(blank(), 50, "     koMn  4e&            "));
+    EXPECT_EQ(host.row(2), row_of({{50, "c4eT    1  0 "}}));
+    EXPECT_EQ(host.row(3), row_of({{50, "     koMn  4e&            "}}));
 }
 
 // After 44 training games, 10 of them lost, the score line is 15 characters long; the play set-up
@@ -67,8 +69,8 @@ TEST_F(Sticks16, PlaySetupErasesTheScoreLineFirst) {
     host.type_line("");  // at the start prompt
     stop_when([this] { return data().game_mode == 1; });
     ASSERT_EQ(run(), scripted_host::ending::stopped);
-    EXPECT_EQ(training_row, with(blank(), 50, "c4eT    34  10 "));
-    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    0  0 "));
+    EXPECT_EQ(training_row, row_of({{50, "c4eT    34  10 "}}));
+    EXPECT_EQ(host.row(2), row_of({{50, "c4eT    0  0 "}}));
 }
 
 // ---- Learning map ----
@@ -87,7 +89,7 @@ TEST_F(Sticks16, MapKeyCountsOnlyOnTheSecondPollOfARound) {
         game.stop_at_poll(training_wait + 1);
         ASSERT_EQ(game.run(), scripted_host::ending::stopped);
         EXPECT_EQ(game.data().map_visible, c.shown ? 1 : 0);
-        EXPECT_EQ(fresh.row(2), c.shown ? map_line(1, {1, 2, 3}, 0) : blank());
+        EXPECT_EQ(fresh.row(2), c.shown ? map_line(1, {1, 2, 3}, 0) : blank_row());
     }
 }
 
@@ -96,7 +98,7 @@ TEST_F(Sticks16, MapKeyShowsTheMapAtTheNextDrawing) {
     stop_at_poll(3);
     ASSERT_EQ(run(), scripted_host::ending::stopped);
     EXPECT_EQ(data().map_visible, 1);
-    EXPECT_EQ(host.row(2), blank());
+    EXPECT_EQ(host.row(2), blank_row());
 }
 
 // Drawn after the computer's first move: it took 3 from box 16, which closed the gap.
@@ -104,16 +106,16 @@ TEST_F(Sticks16, LearningMapRowByRow) {
     key_at_poll(2, 'K');
     stop_at_poll(training_wait + 1);
     ASSERT_EQ(run(), scripted_host::ending::stopped);
-    auto line = [](const std::string& text) { return with(blank(), 1, text); };
+    auto line = [](const std::string& text) { return row_of({{1, text}}); };
     EXPECT_EQ(host.row(2), line(" 1    1  2  3   0 "));
-    EXPECT_EQ(host.row(3), with(line(" 2    1  2  3   0 "), 50, "     koMn  4e&"));
+    EXPECT_EQ(host.row(3), written_over(line(" 2    1  2  3   0 "), {{50, "     koMn  4e&"}}));
     EXPECT_EQ(host.row(9), line(" 8    1  2  3   0 "));
     // Rows 10 and 11: the counts 9 and 10 keep their slots in the same columns.
-    EXPECT_EQ(host.row(10), with(line(" 9    1  2  3   0 "), 25, "IIIIIIIIIIIII"));
+    EXPECT_EQ(host.row(10), written_over(line(" 9    1  2  3   0 "), {{25, "IIIIIIIIIIIII"}}));
     EXPECT_EQ(host.row(11), line(" 10   1  2  3   0 "));
     EXPECT_EQ(host.row(16), line(" 15   1  2  3   0 "));
     EXPECT_EQ(host.row(17), line(" 16   1  2  0   3 "));
-    EXPECT_EQ(host.row(18), blank());
+    EXPECT_EQ(host.row(18), blank_row());
 }
 
 TEST_F(Sticks16, MapClearKeyErasesTheMapAtOnce) {
@@ -123,11 +125,11 @@ TEST_F(Sticks16, MapClearKeyErasesTheMapAtOnce) {
     ASSERT_EQ(run(), scripted_host::ending::stopped);
     EXPECT_EQ(data().map_visible, 0);
     for (int row = 2; row <= 17; ++row) {
-        std::string expected = blank();
+        std::string expected = blank_row();
         if (row == 3)
-            expected = with(blank(), 50, "     koMn  4e&            ");
+            expected = row_of({{50, "     koMn  4e&            "}});
         if (row == 10)
-            expected = with(blank(), 25, "IIIIIIIIIIIII");
+            expected = row_of({{25, "IIIIIIIIIIIII"}});
         EXPECT_EQ(host.row(row), expected) << "row " << row;
     }
 }
@@ -154,7 +156,7 @@ TEST_F(Sticks16, SmallLettersDoNothing) {
     EXPECT_EQ(data().game_mode, 0);
     EXPECT_EQ(data().map_visible, 0);
     EXPECT_EQ(data().sticks_left, 13);  // the computer has moved
-    EXPECT_EQ(host.row(25), blank());
+    EXPECT_EQ(host.row(25), blank_row());
 }
 
 TEST_F(Sticks16, QuitKeyEndsTheProgram) {
@@ -162,7 +164,7 @@ TEST_F(Sticks16, QuitKeyEndsTheProgram) {
     host.type("x");
     EXPECT_EQ(run(), scripted_host::ending::parked);
     EXPECT_EQ(host.exit_code(), 0);
-    EXPECT_EQ(host.row(25), with(blank(), 1, "Press any key to continue"));
+    EXPECT_EQ(host.row(25), row_of({{1, "Press any key to continue"}}));
     EXPECT_EQ(data().sticks_left, 16);
 }
 
@@ -171,18 +173,18 @@ TEST_F(Sticks16, QuitKeyUnderAnotherPollIsLost) {
     key_at_poll(2, 'P');
     stop_at_poll(training_wait + 1);
     EXPECT_EQ(run(), scripted_host::ending::stopped);
-    EXPECT_EQ(host.row(25), blank());
+    EXPECT_EQ(host.row(25), blank_row());
 }
 
 TEST_F(Sticks16, PlayKeySetsUpPlayWithItsHints) {
     key_at_poll(4, 'D');
     EXPECT_EQ(run(), scripted_host::ending::script_exhausted);  // waits at the start prompt
     EXPECT_EQ(data().game_mode, 0);                             // set once the prompt returns
-    EXPECT_EQ(host.row(11), with(blank(), 25, "Ha4a&o urpb|<<ENTER>>  ? "));
-    EXPECT_EQ(host.row(20), with(blank(), 20, "B Ha4a&e urpb| Ha6paTb 1 - urpaTb nepBb|M "));
-    EXPECT_EQ(host.row(21), with(blank(), 20, "Bo3BpaT B o6y4eHue - 66                "));
-    EXPECT_EQ(host.row(22), with(blank(), 20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"));
-    EXPECT_EQ(host.row(23), with(blank(), 20, "kapTa y4e6b|: 77 ,3aKpb|Tb - 88       "));
+    EXPECT_EQ(host.row(11), row_of({{25, "Ha4a&o urpb|<<ENTER>>  ? "}}));
+    EXPECT_EQ(host.row(20), row_of({{20, "B Ha4a&e urpb| Ha6paTb 1 - urpaTb nepBb|M "}}));
+    EXPECT_EQ(host.row(21), row_of({{20, "Bo3BpaT B o6y4eHue - 66                "}}));
+    EXPECT_EQ(host.row(22), row_of({{20, "Bb|xog u3 nporpaMMb|  99  u&u <<P>>"}}));
+    EXPECT_EQ(host.row(23), row_of({{20, "kapTa y4e6b|: 77 ,3aKpb|Tb - 88       "}}));
 }
 
 TEST_F(Sticks16, KeysTypedDuringTheFlushAreLost) {
@@ -193,8 +195,8 @@ TEST_F(Sticks16, KeysTypedDuringTheFlushAreLost) {
     stop_when([this] { return data().game_mode == 1; });
     ASSERT_EQ(run(), scripted_host::ending::stopped);
     EXPECT_EQ(data().enter_answer, 1);
-    EXPECT_EQ(host.row(11), blank());  // the start prompt was erased after the answer
-    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    0  0 "));
+    EXPECT_EQ(host.row(11), blank_row());  // the start prompt was erased after the answer
+    EXPECT_EQ(host.row(2), row_of({{50, "c4eT    0  0 "}}));
 }
 
 // A switch in the middle of a game gives every pending move back and drops none: D after the
@@ -299,7 +301,7 @@ TEST_F(Sticks16, TrainingPlaysTheFirstTwoGamesMoveByMove) {
     EXPECT_EQ(box(16), (std::vector<float>{1, 2, 3, 0}));
     for (int count = 1; count <= 16; ++count)
         EXPECT_EQ(data().move_count.raw(count), count == 1 ? 2 : 3) << "box " << count;
-    EXPECT_EQ(host.row(2), with(blank(), 50, "c4eT    1  1 "));
+    EXPECT_EQ(host.row(2), row_of({{50, "c4eT    1  1 "}}));
 }
 
 // Steps the generator until its next value is target / 2^24.

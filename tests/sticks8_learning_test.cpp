@@ -8,7 +8,7 @@
 
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"
-#include "tests/sticks8_player.hpp"
+#include "testing/sticks8_player.hpp"
 
 namespace {
 

@@ -1,46 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/program.hpp"
+#include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"
-#include "tests/sticks8_player.hpp"
+#include "testing/sticks8_player.hpp"
 
 namespace {
 
+using console::testing::blank_row;
+using console::testing::padded;
+using console::testing::row_of;
+using console::testing::screen_from_top;
+using console::testing::screen_rows;
 using console::testing::scripted_host;
-using screen = std::array<std::string, 25>;
 
-std::string padded(std::string text) {
-    text.resize(80, ' ');
-    return text;
-}
-
-// A row made of texts placed at 1-based columns.
-std::string row_of(std::initializer_list<std::pair<int, std::string>> texts) {
-    std::string row(80, ' ');
-    for (const auto& [column, text] : texts)
-        row.replace(column - 1, text.size(), text);
-    return row;
-}
-
-// A screen from its rows as lines, the first line being row 1.
-screen screen_of(const std::vector<std::string>& lines) {
-    screen s;
-    s.fill(std::string(80, ' '));
-    int r = 0;
-    for (const std::string& line : lines)
-        s[r++] = padded(line);
-    return s;
-}
-
-void expect_screen(const screen& actual, const screen& expected) {
+void expect_screen(const screen_rows& actual, const screen_rows& expected) {
     for (int r = 0; r < 25; ++r)
         EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;
 }
@@ -50,7 +30,6 @@ std::string table_row(int count, int code, int move) {
         {{9, std::to_string(count)}, {33, std::to_string(code)}, {59, std::to_string(move)}});
 }
 
-const std::string blank(80, ' ');
 const std::string end_line = padded("Press any key to continue");
 
 // Runs the game from its start in `host`; the lines are the entries typed at the prompts in
@@ -76,7 +55,7 @@ const std::vector<std::string> to_person_won = {"", "", "2", "", "1", ""};
 TEST(Sticks8, StartScreenShowsTheRulesAndEchoesAfterThePrompt) {
     scripted_host host;
     ASSERT_EQ(play(host, {}, "7"), scripted_host::ending::script_exhausted);
-    expect_screen(host.screen(), screen_of({
+    expect_screen(host.screen(), screen_from_top({
                                      "                            8 na&o4ek",
                                      "                            ||||||||",
                                      "           urpoku 6epyT no o4epegu 1 u&u 2 na&o4ku",
@@ -93,8 +72,8 @@ TEST(Sticks8, GameScreenWaitsForTheComputerMove) {
     scripted_host host;
     // The 5 shows where the echo starts.
     ASSERT_EQ(play(host, {""}, "5"), scripted_host::ending::script_exhausted);
-    screen expected;
-    expected.fill(blank);
+    screen_rows expected;
+    expected.fill(blank_row());
     expected[1] =
         row_of({{1, " xog koMna - <<ENTER>>? 5"}, {30, "urpa 8 na&o4ek"}, {50, "c4eT    0  0"}});
     expected[2] = row_of({{55, "koMn"}, {61, "4e&"}});
@@ -111,7 +90,7 @@ TEST(Sticks8, FirstComputerMoveTakesTwoSticks) {
     scripted_host host;
     ASSERT_EQ(play(host, {"", ""}), scripted_host::ending::script_exhausted);
     expect_screen(host.screen(),
-                  screen_of({
+                  screen_from_top({
                       "",
                       " Baw xog ?                   urpa 8 na&o4ek      c4eT    0  0",
                       "                                                      koMn  4e&",
@@ -155,14 +134,14 @@ TEST(Sticks8, GameOverShowsTheScoreAndTheTableOfTheGameUntilAnswered) {
     };
     for (const game_over_case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen at_prompt;
+        screen_rows at_prompt;
         {
             scripted_host first;
             ASSERT_EQ(play(first, c.moves), scripted_host::ending::script_exhausted);
             at_prompt = first.screen();
         }
         EXPECT_EQ(at_prompt[1], c.row_2);
-        EXPECT_EQ(at_prompt[9], blank);
+        EXPECT_EQ(at_prompt[9], blank_row());
         EXPECT_EQ(at_prompt[10], row_of({{25, c.message}}));
         EXPECT_EQ(at_prompt[11], row_of({{25, "Ha4aTb cHoBa - <<ENTER>>"}}));
         // The moves of the game still show: 2 taken from 8 and from 4 (and from 1).
@@ -172,11 +151,11 @@ TEST(Sticks8, GameOverShowsTheScoreAndTheTableOfTheGameUntilAnswered) {
         // Enter: rows 11 and 12 cleared, the updated table, and the next game.
         scripted_host next;
         ASSERT_EQ(play(next, c.moves, "\r"), scripted_host::ending::script_exhausted);
-        const screen after = next.screen();
+        const screen_rows after = next.screen();
         EXPECT_EQ(after[1], " xog koMna - <<ENTER>>?      " + c.row_2.substr(29));
         EXPECT_EQ(after[9], row_of({{25, "| | | | | | | |"}}));
-        EXPECT_EQ(after[10], blank);
-        EXPECT_EQ(after[11], blank);
+        EXPECT_EQ(after[10], blank_row());
+        EXPECT_EQ(after[11], blank_row());
         EXPECT_EQ(after[21], table_row(8, 3, 0));
         EXPECT_EQ(after[17], table_row(4, 3, 0));
     }
@@ -218,7 +197,7 @@ TEST(Sticks8, LongEntryAtTheComputerPromptStaysBeyondColumn27) {
 }
 
 TEST(Sticks8, RefusedMovesAreAskedForAgainSilently) {
-    screen before;
+    screen_rows before;
     {
         scripted_host first;
         ASSERT_EQ(play(first, {"", ""}), scripted_host::ending::script_exhausted);
@@ -295,7 +274,7 @@ TEST(Sticks8, FractionalCountsRoundToTheEvenRow) {
             ASSERT_EQ(play(h, c.moves), scripted_host::ending::script_exhausted);
             EXPECT_EQ(data().sticks_left, c.fraction);
             EXPECT_TRUE(h.row(2).starts_with(" xog koMna - <<ENTER>>? ")) << h.row(2);
-            EXPECT_EQ(h.row(10), c.fraction < 1 ? blank : row_of({{25, "| "}}));
+            EXPECT_EQ(h.row(10), c.fraction < 1 ? blank_row() : row_of({{25, "| "}}));
         }
         std::vector<std::string> to_game_over = c.moves;
         to_game_over.push_back("");
@@ -336,7 +315,7 @@ TEST(Sticks8, TakingTwoFromTheLastStickLosesForEitherSide) {
         EXPECT_EQ(data().sticks_left, -1);
         EXPECT_EQ(data().computer_wins, c.computer_wins);
         EXPECT_EQ(data().player_wins, c.player_wins);
-        EXPECT_EQ(h.row(10), blank);
+        EXPECT_EQ(h.row(10), blank_row());
         EXPECT_EQ(h.row(11), row_of({{25, c.message}}));
     }
 }
@@ -348,7 +327,7 @@ TEST(Sticks8, OnlyTheExactQuitNumberEndsAtTheComputerPrompt) {
         ASSERT_EQ(play(h, {"", entry}), scripted_host::ending::script_exhausted);
         EXPECT_EQ(data().sticks_left, 6);
         EXPECT_TRUE(h.row(2).starts_with(" Baw xog ? ")) << h.row(2);
-        EXPECT_EQ(h.row(25), blank);
+        EXPECT_EQ(h.row(25), blank_row());
     }
 }
 
@@ -376,8 +355,8 @@ TEST(Sticks8, QuitNumberEndsAtEachPromptWhereItCounts) {
          row_of({{1, " Baw xog ? 99"}, {30, "urpa 8 na&o4ek"}, {50, "c4eT    0  0"}}),
          6,
          table_row(8, 1, 2)},
-        {"person lost", to_person_lost, 11, blank, 0, table_row(8, 1, 2)},
-        {"person won", to_person_won, 11, blank, -1, table_row(8, 1, 2)},
+        {"person lost", to_person_lost, 11, blank_row(), 0, table_row(8, 1, 2)},
+        {"person won", to_person_won, 11, blank_row(), -1, table_row(8, 1, 2)},
     };
     for (const quit_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,7 +367,7 @@ TEST(Sticks8, QuitNumberEndsAtEachPromptWhereItCounts) {
         EXPECT_EQ(h.row(25), end_line);
         EXPECT_EQ(h.row(c.row), c.row_text);
         if (c.row == 11) {
-            EXPECT_EQ(h.row(12), blank);
+            EXPECT_EQ(h.row(12), blank_row());
         }
         EXPECT_EQ(data().sticks_left, c.sticks_left);
         EXPECT_EQ(h.row(22), c.table_row_8);
@@ -419,7 +398,7 @@ TEST(Sticks8, NumbersThatDoNotQuitStartTheGame) {
         EXPECT_EQ(d.sticks_left, 8);
         EXPECT_EQ(d.computer_wins + d.player_wins, c.games);
         EXPECT_TRUE(h.row(2).starts_with(" xog koMna - <<ENTER>>?   ")) << h.row(2);
-        EXPECT_EQ(h.row(25), blank);
+        EXPECT_EQ(h.row(25), blank_row());
     }
 }
 
@@ -430,7 +409,7 @@ TEST(Sticks8, ClosingTheWindowAtAPromptEndsWithoutTheEndScreen) {
     host.at_next_wait(console::close_hook);  // in turn after the keys: at the person's prompt
     EXPECT_EQ(host.run(sticks8::sticks8_main), scripted_host::ending::parked);
     EXPECT_EQ(host.exit_code(), 0);
-    EXPECT_EQ(host.row(25), blank);
+    EXPECT_EQ(host.row(25), blank_row());
     EXPECT_EQ(sticks8::current_data()->sticks_left, 6);
 }
 

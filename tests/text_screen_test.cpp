@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/screen_rows.hpp"
 #include "console/text_screen.hpp"
 #include "fake_host.hpp"
 
 using namespace console;
-using console_test::padded;
+using console::testing::padded;
 using console_test::row;
 
 // Counts heap allocations, so that a test can show a print path allocates nothing.
