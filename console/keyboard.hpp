@@ -33,8 +33,9 @@ inline constexpr int pause = 0x10009, brk = 0x1000a;
 // Window-thread entry points (and housekeeping thread for the lock keys).
 void key_down(int code);
 void key_up(int code);
-// A character as the window system produced it (Shift and Caps Lock applied): the Ctrl and
-// Delete rules, then key_down or key_up.
+// A character as a window system that applies its own Ctrl mapping produced it (Shift and Caps
+// Lock applied): the Ctrl and Delete rules, then key_down or key_up. The X window does not come
+// this way: it looks the key itself up and hands key_down the key's own character.
 void character_event(int character, bool down);
 
 // The keys waiting to be read: 16 two-byte slots at offsets 30..60 of the emulated BIOS area.

@@ -7,14 +7,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <thread>
 
 #include "console/display_state.hpp"
 #include "console/flags.hpp"
 #include "console/frame_builder.hpp"
 #include "console/host.hpp"
-#include "console/keyboard.hpp"
 #include "console/window/x11_platform.hpp"
 
 namespace console::window {
@@ -208,7 +206,7 @@ bool repaint_wanted() {
 void redraw_timer(int) {
     if (repaint_wanted())
         glutPostRedisplay();
-    poll_pause_and_break();
+    take_key_events();  // those freeglut passes on to no callback, such as Pause
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
     constexpr int rate = 60;
     glutTimerFunc(static_cast<unsigned>(std::max(1, 1000 / rate - 4)), redraw_timer, 0);
@@ -216,61 +214,13 @@ void redraw_timer(int) {
 
 // ---- keys and mouse ------------------------------------------------------------------------
 
-std::optional<int> special_key_code(int key) {
-    switch (key) {
-        case GLUT_KEY_LEFT:
-            return key::left;
-        case GLUT_KEY_UP:
-            return key::up;
-        case GLUT_KEY_RIGHT:
-            return key::right;
-        case GLUT_KEY_DOWN:
-            return key::down;
-        case GLUT_KEY_PAGE_UP:
-            return key::page_up;
-        case GLUT_KEY_PAGE_DOWN:
-            return key::page_down;
-        case GLUT_KEY_HOME:
-            return key::home;
-        case GLUT_KEY_END:
-            return key::end;
-        case GLUT_KEY_INSERT:
-            return key::insert;
-        case GLUT_KEY_SHIFT_L:
-            return key::left_shift;
-        case GLUT_KEY_SHIFT_R:
-            return key::right_shift;
-        case GLUT_KEY_CTRL_L:
-            return key::left_ctrl;
-        case GLUT_KEY_CTRL_R:
-            return key::right_ctrl;
-        case GLUT_KEY_ALT_L:
-            return key::left_alt;
-        case GLUT_KEY_ALT_R:
-            return key::right_alt;
-        default:
-            if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F12)
-                return key::f(key);
-            return std::nullopt;
-    }
+// The keys themselves come from the X events, in their order (take_key_events); a callback of
+// freeglut's only tells that key events have arrived.
+void character_key(unsigned char, int, int) {
+    take_key_events();
 }
-
-void keyboard_down(unsigned char character, int, int) {
-    if (!message_box_open())
-        character_event(character, true);
-}
-// Releases pass even while a box is open: they only take keys out of the held keys, which must
-// not keep a modifier that was let go while the box had the keyboard.
-void keyboard_up(unsigned char character, int, int) {
-    character_event(character, false);
-}
-void special_down(int key, int, int) {
-    if (auto code = special_key_code(key); code && !message_box_open())
-        key_down(*code);
-}
-void special_up(int key, int, int) {
-    if (auto code = special_key_code(key))
-        key_up(*code);
+void special_key(int, int, int) {
+    take_key_events();
 }
 
 void mouse_button(int button, int state, int x, int y) {
@@ -315,10 +265,10 @@ void run_window(int argc, char** argv) {
 
     glutDisplayFunc(display_callback);
     glutTimerFunc(8, redraw_timer, 0);
-    glutKeyboardFunc(keyboard_down);
-    glutKeyboardUpFunc(keyboard_up);
-    glutSpecialFunc(special_down);
-    glutSpecialUpFunc(special_up);
+    glutKeyboardFunc(character_key);
+    glutKeyboardUpFunc(character_key);
+    glutSpecialFunc(special_key);
+    glutSpecialUpFunc(special_key);
     glutMouseFunc(mouse_button);
     glutMotionFunc(mouse_motion);
     glutPassiveMotionFunc(mouse_motion);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,18 +22,18 @@
 #include "console/font.hpp"
 #include "console/keyboard.hpp"
 #include "console/program.hpp"
+#include "console/window/key_symbols.hpp"
 
 namespace console::window {
 namespace {
 
-// ---- the game window: close request and the second connection ----------------------------
+// ---- the game window: close request and key events --------------------------------------
 
 // Set once by the window thread; message boxes on other threads read it.
 std::atomic<Window> game_window{0};
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 Bool (*previous_client_message_converter)(Display*, XEvent*, xEvent*) = nullptr;
-Display* side_connection = nullptr;
 
 // Runs inside Xlib with the display locked: no Xlib calls here. freeglut destroys its window on
 // WM_DELETE_WINDOW, so the request is taken before freeglut sees it and becomes a stop request.
@@ -45,6 +46,39 @@ Bool take_close_request(Display* display, XEvent* event, xEvent* wire) {
         return False;
     }
     return keep;
+}
+
+// Every key event of the game window, in the order the server sent it. freeglut passes on only
+// some keys (not Pause, Break or Shift+Tab), and only as characters with X's control mapping
+// applied, so the events are copied as Xlib reads them and handed to the keyboard from there;
+// the order of the copies is the order of the keys. Only the window thread reads freeglut's
+// connection, so only it touches the copies.
+Bool (*previous_key_converters[2])(Display*, XEvent*, xEvent*) = {nullptr, nullptr};
+std::deque<XKeyEvent> key_events;
+
+// Runs inside Xlib with the display locked, as the close request's converter.
+Bool copy_key_event(Display* display, XEvent* event, xEvent* wire) {
+    bool release = (wire->u.u.type & 0x7F) == KeyRelease;  // without the sent-event bit
+    Bool keep = previous_key_converters[release](display, event, wire);
+    if (keep && (event->type == KeyPress || event->type == KeyRelease) &&
+        event->xkey.window == game_window.load())
+        key_events.push_back(event->xkey);
+    return keep;
+}
+
+// The key's own character and symbol: looked up with Ctrl taken out of the state.
+std::optional<int> key_code(const XKeyEvent& event) {
+    XKeyEvent without_control = event;
+    without_control.state &= ~static_cast<unsigned>(ControlMask);
+    char typed[8] = {};
+    KeySym symbol = NoSymbol;
+    int length = XLookupString(&without_control, typed, sizeof typed, &symbol, nullptr);
+    key_symbols key;
+    key.base = XLookupKeysym(&without_control, 0);
+    key.typed = symbol;
+    key.character = length > 0 ? static_cast<unsigned char>(typed[0]) : -1;
+    key.control = (event.state & ControlMask) != 0;
+    return handler_key_code(key);
 }
 
 std::atomic<int> boxes_open{0};
@@ -69,6 +103,8 @@ void watch_game_window() {
     XLockDisplay(display);
     previous_client_message_converter =
         XESetWireToEvent(display, ClientMessage, take_close_request);
+    previous_key_converters[0] = XESetWireToEvent(display, KeyPress, copy_key_event);
+    previous_key_converters[1] = XESetWireToEvent(display, KeyRelease, copy_key_event);
     XUnlockDisplay(display);
 
     // A title bar with the system menu, minimise, maximise and close, and no sizing border:
@@ -95,14 +131,6 @@ void watch_game_window() {
     XChangeProperty(display, game_window.load(), motif, motif, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif_hints), 5);
     XFlush(display);
-
-    // freeglut drops Pause and Break; a second client may listen to the same window's keys.
-    side_connection = XOpenDisplay(nullptr);
-    if (!side_connection)
-        return;
-    XkbSetDetectableAutoRepeat(side_connection, True, nullptr);
-    XSelectInput(side_connection, game_window.load(), KeyPressMask | KeyReleaseMask);
-    XFlush(side_connection);
 }
 
 void leave_maximised() {
@@ -124,28 +152,20 @@ void leave_maximised() {
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-void poll_pause_and_break() {
-    if (!side_connection)
-        return;
-    while (XPending(side_connection) > 0) {
-        XEvent event;
-        XNextEvent(side_connection, &event);
-        if (event.type != KeyPress && event.type != KeyRelease)
+void take_key_events() {
+    while (!key_events.empty()) {
+        // Looking a key up may read further events into the copies: take this one out first.
+        XKeyEvent event = key_events.front();
+        key_events.pop_front();
+        std::optional<int> code = key_code(event);
+        if (!code)
             continue;
-        unsigned int modifiers = 0;
-        KeySym symbol = NoSymbol;
-        XkbLookupKeySym(side_connection, event.xkey.keycode, event.xkey.state, &modifiers, &symbol);
-        int code = 0;
-        if (symbol == XK_Break || (symbol == XK_Pause && (event.xkey.state & ControlMask)))
-            code = key::brk;
-        else if (symbol == XK_Pause)
-            code = key::pause;
-        if (!code || (event.type == KeyPress && message_box_open()))
-            continue;
-        if (event.type == KeyPress)
-            key_down(code);
-        else
-            key_up(code);
+        // Releases pass even while a box is open: they only take keys out of the held keys,
+        // which must not keep a modifier that was let go while the box had the keyboard.
+        if (event.type == KeyRelease)
+            key_up(*code);
+        else if (!message_box_open())
+            key_down(*code);
     }
 }
 

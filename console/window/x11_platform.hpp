@@ -10,16 +10,16 @@ namespace console::window {
 // True when an X display can be opened (checked before freeglut, which would print and exit).
 bool display_available();
 
-// Window thread, right after the game window exists and is current: hooks the close request on
-// freeglut's connection and opens the second connection that hears Pause and Break.
+// Window thread, right after the game window exists and is current: hooks the close request and
+// the key events on freeglut's connection.
 void watch_game_window();
 
 // Window thread, before the snap-back's reshape: a maximised window keeps its size until the
 // window manager is asked to take the maximised state away.
 void leave_maximised();
 
-// Window thread: hands the Pause and Break keys heard on the second connection to the keyboard.
-void poll_pause_and_break();
+// Window thread: hands the key events that have arrived, in their order, to the keyboard.
+void take_key_events();
 
 // Enters the Shift, Ctrl and Alt keys held at start into the held keys.
 void record_held_modifiers();
