@@ -618,12 +618,54 @@ TEST_F(RealWindowManagedOrNot, PausedPictureOutlastsExposuresAndTheNewestFollows
     EXPECT_TRUE(shows(newest)) << first_difference(actual, newest);
 }
 
-// A maximised window goes back to 640 x 400 at the next paint.
-TEST_F(RealWindow, MaximisedWindowSnapsBackTo640By400) {
-    auto child = probe("screen");
-    ASSERT_NE(window, 0u);
-    run("wmctrl -r Untitled -b add,maximized_vert,maximized_horz");
-    EXPECT_TRUE(eventually([&] { return x.size(window) == std::pair{640, 400}; }));
+// A size that the person gives the window, by maximising or by any other means, goes back to
+// 640 x 400 at the next paint; the window must have taken the new size first.
+TEST_F(RealWindowManagedOrNot, ResizedOrMaximisedWindowSnapsBackTo640By400) {
+    struct resizing {
+        const char* what;
+        bool needs_window_manager;
+        std::function<void(x_server&, Window)> act;
+    };
+    const resizing ways[] = {
+        {"maximised", true,
+         [](x_server&, Window w) {
+             run("wmctrl -i -r " + std::to_string(w) + " -b add,maximized_vert,maximized_horz");
+         }},
+        {"resize request", false, [](x_server& x, Window w) { x.resize(w, 800, 600); }},
+        {"bottom edge dragged", true,
+         [](x_server& x, Window w) {
+             auto [left, top] = x.position(w);
+             auto extents = x.property(w, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+             int edge = top + 400 + (extents.size() == 4 ? static_cast<int>(extents[3]) - 1 : 0);
+             auto at = [](int px, int py) {
+                 return " mousemove " + std::to_string(px) + " " + std::to_string(py);
+             };
+             run("xdotool" + at(left + 320, edge) + " mousedown 1" + at(left + 320, edge + 50) +
+                 " sleep 0.1" + at(left + 320, edge + 100) + " mouseup 1");
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.needs_window_manager && !managed)
+            continue;
+        auto child = probe("screen");
+        ASSERT_NE(window, 0u);
+        x.watch_size(window);
+        way.act(x, window);
+        bool resized = false;
+        EXPECT_TRUE(eventually([&] {
+            for (auto size : x.reported_sizes(window))
+                resized = resized || size != std::pair{640, 400};
+            return resized;
+        })) << "the window never took another size";
+        EXPECT_TRUE(eventually([&] { return x.size(window) == std::pair{640, 400}; }));
+        if (managed) {
+            EXPECT_TRUE(eventually([&] {
+                return !x.has_atom(window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                       !x.has_atom(window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
+            })) << "left maximised";
+        }
+    }
 }
 
 // Each stop path ends the program with exit code 0, and the window still exists while the stop
