@@ -44,8 +44,6 @@ bool paused() {
     return (flags().pause_flag.load(std::memory_order_acquire) & 1) != 0;
 }
 
-bool swap_owed = false;  // painted during a pause, not yet swapped
-
 int next_power_of_two(int n) {
     int p = 1;
     while (p < n)
@@ -156,14 +154,24 @@ void display_callback() {
     } on_return;
 
     frame_exchange& exchange = frames();
-    shown_frame shown = show_newest(exchange);
-    if (!shown.slot)
-        return;
+    // While paused the window keeps the picture of before the pause: no newer frame is shown or
+    // uploaded, and every repaint (an exposure, a new size) draws the held texture again.
+    if (!paused()) {
+        shown_frame shown = show_newest(exchange);
+        if (!shown.slot)
+            return;
+        if (shown.newly_shown || shown.slot != texture.slot ||
+            shown.slot->frame_number.load() != texture.frame_number) {
+            upload(*shown.slot);
+            texture.slot = shown.slot;
+            texture.frame_number = shown.slot->frame_number.load();
+        }
+    } else if (!texture.slot) {
+        return;  // nothing was shown before the pause
+    }
     std::uint64_t published = exchange.published.load();
-    bool new_slot = shown.newly_shown || shown.slot != texture.slot ||
-                    shown.slot->frame_number.load() != texture.frame_number;
 
-    int frame_w = shown.slot->width, frame_h = shown.slot->height;
+    int frame_w = texture.width, frame_h = texture.height;
     window_requests requests = display.arrange(frame_w, frame_h);
     if (requests.reshape_to_frame) {
         if (glutGet(GLUT_FULL_SCREEN))
@@ -176,31 +184,23 @@ void display_callback() {
     if (requests.redisplay)
         glutPostRedisplay();
 
-    if (new_slot) {
-        upload(*shown.slot);
-        texture.slot = shown.slot;
-        texture.frame_number = shown.slot->frame_number.load();
-    }
     paint(display.picture(frame_w, frame_h));
     exchange.last_painted.store(published);
-    // While paused the window keeps the picture of before the pause; the swap is owed until
-    // the pause ends.
-    swap_owed = paused();
-    if (!swap_owed)
-        glutSwapBuffers();
+    glutSwapBuffers();
 }
 
 void reshape_callback(int width, int height) {
     display.reshaped(width, height);
 }
 
-// The window repaints only when there is something to show: a newer frame, a full-screen
-// request, a new client size, or the picture held back by a pause. Repainting whenever the
-// published number moves would repaint an idle screen every frame pass, since a pass that finds
-// nothing changed publishes its number too. freeglut's own redisplays (exposure) always paint.
+// The window repaints only when there is something to show: a newer frame (none while paused;
+// the newest is shown once the pause ends), a full-screen request or a new client size.
+// Repainting whenever the published number moves would repaint an idle screen every frame pass,
+// since a pass that finds nothing changed publishes its number too. freeglut's own redisplays
+// (exposure) always paint.
 bool repaint_wanted() {
-    return newer_frame_ready(frames()) || display.display_request >= 0 || display.resized ||
-           (swap_owed && !paused());
+    return (!paused() && newer_frame_ready(frames())) || display.display_request >= 0 ||
+           display.resized;
 }
 
 void redraw_timer(int) {

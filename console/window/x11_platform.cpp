@@ -108,8 +108,11 @@ void watch_game_window() {
     XUnlockDisplay(display);
 
     // A title bar with the system menu, minimise, maximise and close, and no sizing border:
-    // the window manager's Motif hints (functions, then decorations).
+    // the window manager's Motif hints (functions, then decorations). Resizing stays among the
+    // functions because window managers maximise only a window they may resize; the display
+    // callback puts any new size back.
     enum : long {
+        function_resize = 2,
         function_move = 4,
         function_minimise = 8,
         function_maximise = 16,
@@ -122,11 +125,11 @@ void watch_game_window() {
         decoration_minimise = 32,
         decoration_maximise = 64
     };
-    long motif_hints[5] = {1 | 2,
-                           function_move | function_minimise | function_maximise | function_close,
-                           decoration_border | decoration_title | decoration_menu |
-                               decoration_minimise | decoration_maximise,
-                           0, 0};
+    long functions =
+        function_resize | function_move | function_minimise | function_maximise | function_close;
+    long decorations = decoration_border | decoration_title | decoration_menu |
+                       decoration_minimise | decoration_maximise;
+    long motif_hints[5] = {1 | 2, functions, decorations, 0, 0};
     Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, game_window.load(), motif, motif, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif_hints), 5);

@@ -34,4 +34,9 @@ inline void fill_known_screen(console::text_screen& page) {
     page.cursor_visible.store(0, std::memory_order_relaxed);
 }
 
+// What the pause mode adds to the known screen while the program is paused.
+inline void put_during_pause(console::text_screen& page) {
+    put(page, 20, 1, "changed during the pause");
+}
+
 }  // namespace probe

@@ -5,6 +5,8 @@
 //   keys    polls keys; writes "key <code>" for each and counts its polls on row 1
 //   error   raises error 9; after Yes writes "continued" and polls keys as above
 //   critical  raises the critical error 11 (division by zero)
+//   pause   shows the known screen; once paused, adds the line of probe::put_during_pause and
+//           writes "changed" when a frame of it has been built, then waits at statement checks
 // Each mode writes "ready" once its screen stands. With a second argument "hold", a stop is
 // announced with "stopping" and waits for a line on standard input before the thread parks, so
 // that a test can look at the window while the stop is under way.
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "console/flags.hpp"
+#include "console/frame_builder.hpp"
 #include "console/host.hpp"
 #include "console/keyboard.hpp"
 #include "console/statement.hpp"
@@ -90,6 +93,23 @@ void check(std::uint32_t line) {
         check(10);
         say("continued");
         report_keys(20);
+    }
+    if (mode == "pause") {
+        probe::fill_known_screen(page);
+        say("ready");
+        // No statement check until the screen has changed: the window holds its picture while
+        // frames of the newer screen go on being built.
+        while ((console::flags().pause_flag.load() & 1) == 0)
+            console::current_host().sleep_ms(10);
+        probe::put_during_pause(page);
+        std::uint64_t after_change = console::frames().next_frame_number.load();
+        while (console::frames().published.load() < after_change)
+            console::current_host().sleep_ms(10);
+        say("changed");
+        for (std::uint32_t line = 1;; ++line) {
+            console::current_host().sleep_ms(10);
+            check(line);
+        }
     }
     if (mode == "critical") {
         say("ready");

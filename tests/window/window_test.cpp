@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -240,6 +241,98 @@ class x_server {
         return pixels;
     }
 
+    bool viewable(Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+    }
+    bool unmapped(Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, w, &a) && a.map_state == IsUnmapped;
+    }
+    // The window's top-left corner on the screen.
+    std::pair<int, int> position(Window w) {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+    // Requests to the window on its owner's behalf; with a window manager they pass through it.
+    void move(Window w, int x, int y) {
+        XMoveWindow(display_, w, x, y);
+        XSync(display_, False);
+    }
+    void resize(Window w, int width, int height) {
+        XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display_, False);
+    }
+    // Hidden: minimised under a window manager, unmapped without one. Shown: mapped again.
+    void hide(Window w, bool managed) {
+        if (managed)
+            XIconifyWindow(display_, w, DefaultScreen(display_));
+        else
+            XUnmapWindow(display_, w);
+        XSync(display_, False);
+    }
+    void show(Window w) {
+        XMapWindow(display_, w);
+        XSync(display_, False);
+    }
+    // A plain window of the test's own over `w`, out of the window manager's hands.
+    Window cover(Window w) {
+        auto [x, y] = position(w);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+        Window c = XCreateWindow(display_, DefaultRootWindow(display_), x, y, 640, 400, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display_, c);
+        XSync(display_, False);
+        return c;
+    }
+    void destroy(Window w) {
+        XDestroyWindow(display_, w);
+        XSync(display_, False);
+    }
+
+    // From now on the X server tells this connection of the window's changes of size.
+    void watch_size(Window w) {
+        XSelectInput(display_, w, StructureNotifyMask);
+        XSync(display_, False);
+    }
+    // The sizes reported for a watched window since the last call.
+    std::vector<std::pair<int, int>> reported_sizes(Window w) {
+        std::vector<std::pair<int, int>> sizes;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == w)
+                sizes.emplace_back(event.xconfigure.width, event.xconfigure.height);
+        }
+        return sizes;
+    }
+
+    // A property of 32-bit items, as the window manager keeps it on the window.
+    std::vector<long> property(Window w, const char* name) {
+        std::vector<long> items;
+        Atom atom = XInternAtom(display_, name, False), type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, w, atom, 0, 64, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            format == 32)
+            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data)
+            XFree(data);
+        return items;
+    }
+    bool has_atom(Window w, const char* property_name, const char* atom_name) {
+        auto atoms = property(w, property_name);
+        Atom atom = XInternAtom(display_, atom_name, False);
+        return std::find(atoms.begin(), atoms.end(), static_cast<long>(atom)) != atoms.end();
+    }
+
     bool window_manager_running() {
         Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
         if (check == None)
@@ -332,11 +425,13 @@ class RealWindow : public ::testing::Test {
     void SetUp() override {
         if (!std::getenv("DISPLAY") || !x)
             GTEST_SKIP() << "no X display (run under xvfb-run)";
-        // Without a window manager the window stands at (-1, -1), partly off the screen, where
-        // its picture cannot be read back; and only a window manager sends close requests.
-        if (!eventually([&] { return x.window_manager_running(); }, 5s))
+        // Only a window manager sends close requests.
+        managed = eventually([&] { return x.window_manager_running(); },
+                             needs_window_manager() ? 5s : 0s);
+        if (!managed && needs_window_manager())
             GTEST_SKIP() << "no window manager (run under tools/with-window-manager.sh)";
     }
+    virtual bool needs_window_manager() const { return true; }
 
     // Starts the probe in a mode and waits for its window and its "ready".
     std::unique_ptr<child_process> probe(const std::string& mode, bool hold = false) {
@@ -348,6 +443,10 @@ class RealWindow : public ::testing::Test {
         EXPECT_EQ(child->next_line(), "ready");
         window = x.wait_for("Untitled").value_or(0);
         EXPECT_NE(window, 0u) << "no window titled Untitled";
+        // Without a window manager the window stands at (-1, -1), partly off the screen, where
+        // its picture cannot be read back.
+        if (window && !managed)
+            x.move(window, 0, 0);
         return child;
     }
 
@@ -363,7 +462,14 @@ class RealWindow : public ::testing::Test {
     }
 
     x_server x;
+    bool managed = false;  // a window manager runs
     Window window = 0;
+};
+
+// For the tests that also hold on a bare X server.
+class RealWindowManagedOrNot : public RealWindow {
+  protected:
+    bool needs_window_manager() const override { return false; }
 };
 
 TEST_F(RealWindow, TitleIsUntitledAndClientAreaIs640By400) {
@@ -458,12 +564,108 @@ TEST_F(RealWindow, PauseFreezesThePictureAndTheNextKeyEndsItUnseen) {
     }
 }
 
-// A maximised window goes back to 640 x 400 at the next paint.
-TEST_F(RealWindow, MaximisedWindowSnapsBackTo640By400) {
-    auto child = probe("screen");
+// While paused the window keeps the picture of before the pause, though frames of a newer
+// screen are built: through being hidden and shown again and through a window laid over it. The
+// key that ends the pause brings the newest frame.
+TEST_F(RealWindowManagedOrNot, PausedPictureOutlastsExposuresAndTheNewestFollowsThePause) {
+    console::text_screen page;
+    probe::fill_known_screen(page);
+    std::vector<console::pixel> before(console::frame_pixels), newest(console::frame_pixels);
+    console::render_full(before.data(), page, console::default_palette(), false);
+    probe::put_during_pause(page);
+    console::render_full(newest.data(), page, console::default_palette(), false);
+
+    auto child = probe("pause");
     ASSERT_NE(window, 0u);
-    run("wmctrl -r Untitled -b add,maximized_vert,maximized_horz");
-    EXPECT_TRUE(eventually([&] { return x.size(window) == std::pair{640, 400}; }));
+    std::vector<console::pixel> actual;
+    auto shows = [&](const std::vector<console::pixel>& expected) {
+        return eventually([&] { return (actual = x.grab(window)) == expected; });
+    };
+    ASSERT_TRUE(shows(before)) << first_difference(actual, before);
+    press(window, "Pause");
+    ASSERT_EQ(child->next_line(), "changed");
+
+    struct exposure {
+        const char* what;
+        std::function<void()> hide, show;
+    };
+    Window over = 0;
+    const exposure exposures[] = {
+        {managed ? "minimised and restored" : "unmapped and mapped",
+         [&] {
+             x.hide(window, managed);
+             EXPECT_TRUE(eventually([&] { return x.unmapped(window); })) << "never hidden";
+         },
+         [&] {
+             x.show(window);
+             EXPECT_TRUE(eventually([&] { return x.viewable(window); })) << "never shown again";
+         }},
+        {"covered by another window and uncovered",
+         [&] {
+             over = x.cover(window);
+             EXPECT_TRUE(eventually([&] { return x.viewable(over); })) << "never covered";
+         },
+         [&] { x.destroy(over); }},
+    };
+    for (const auto& e : exposures) {
+        SCOPED_TRACE(e.what);
+        e.hide();
+        e.show();
+        EXPECT_TRUE(shows(before)) << first_difference(actual, before);
+    }
+
+    type(window, "x");
+    EXPECT_TRUE(shows(newest)) << first_difference(actual, newest);
+}
+
+// A size that the person gives the window, by maximising or by any other means, goes back to
+// 640 x 400 at the next paint; the window must have taken the new size first.
+TEST_F(RealWindowManagedOrNot, ResizedOrMaximisedWindowSnapsBackTo640By400) {
+    struct resizing {
+        const char* what;
+        bool needs_window_manager;
+        std::function<void(x_server&, Window)> act;
+    };
+    const resizing ways[] = {
+        {"maximised", true,
+         [](x_server&, Window w) {
+             run("wmctrl -i -r " + std::to_string(w) + " -b add,maximized_vert,maximized_horz");
+         }},
+        {"resize request", false, [](x_server& x, Window w) { x.resize(w, 800, 600); }},
+        {"bottom edge dragged", true,
+         [](x_server& x, Window w) {
+             auto [left, top] = x.position(w);
+             auto extents = x.property(w, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+             int edge = top + 400 + (extents.size() == 4 ? static_cast<int>(extents[3]) - 1 : 0);
+             auto at = [](int px, int py) {
+                 return " mousemove " + std::to_string(px) + " " + std::to_string(py);
+             };
+             run("xdotool" + at(left + 320, edge) + " mousedown 1" + at(left + 320, edge + 50) +
+                 " sleep 0.1" + at(left + 320, edge + 100) + " mouseup 1");
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.needs_window_manager && !managed)
+            continue;
+        auto child = probe("screen");
+        ASSERT_NE(window, 0u);
+        x.watch_size(window);
+        way.act(x, window);
+        bool resized = false;
+        EXPECT_TRUE(eventually([&] {
+            for (auto size : x.reported_sizes(window))
+                resized = resized || size != std::pair{640, 400};
+            return resized;
+        })) << "the window never took another size";
+        EXPECT_TRUE(eventually([&] { return x.size(window) == std::pair{640, 400}; }));
+        if (managed) {
+            EXPECT_TRUE(eventually([&] {
+                return !x.has_atom(window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                       !x.has_atom(window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
+            })) << "left maximised";
+        }
+    }
 }
 
 // Each stop path ends the program with exit code 0, and the window still exists while the stop
