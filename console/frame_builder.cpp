@@ -222,6 +222,55 @@ void frame_builder::render(frame_slot& slot, cell_position here, const text_scre
     ++cells_rendered_;
 }
 
+// Makes the slot ready for a frame: sized, and holding the previous frame's pixels unless the
+// frame is full. Returns whether it is full (also when no previous frame was found).
+bool frame_builder::prepare_slot(frame_slot& slot, bool full) {
+    std::size_t slot_index = static_cast<std::size_t>(&slot - exchange_.slots.data());
+    if (slot.pixels.size() < frame_pixels) {
+        slot.pixels.resize(frame_pixels);
+        slot_holds_[slot_index] = 0;
+    }
+    slot.width = frame_width;
+    slot.height = frame_height;
+    if (full)
+        return true;
+    if (const frame_slot* previous = newest_finished(&slot)) {
+        copy_previous(slot, *previous);
+        return false;
+    }
+    alert("Text Screen Update: Failed to locate previous frame's data for comparison");
+    return true;
+}
+
+// Every cell for a full frame; on a blink flip the blinking cells and the cursor.
+void frame_builder::render_all_or_blinking(frame_slot& slot, const text_screen& page, bool full,
+                                           cell_position cursor, std::uint64_t number) {
+    for (int row = 1; row <= screen_height; ++row)
+        for (int column = 1; column <= screen_width; ++column) {
+            int cell = (row - 1) * screen_width + (column - 1);
+            std::uint8_t attribute = byte_of(cells_[cell / 4], cell % 4 * 2 + 1);
+            cell_position here{row, column};
+            if (full || (attribute & 0x80) || here == cursor)
+                render(slot, here, page, cursor, number);
+        }
+}
+
+// The cells of the changed words whose two bytes differ from what they held.
+void frame_builder::render_changed_cells(frame_slot& slot, const text_screen& page,
+                                         std::size_t changed_words, cell_position cursor,
+                                         std::uint64_t number) {
+    for (std::size_t k = 0; k < changed_words; ++k) {
+        auto [index, before] = changed_[k];
+        for (int i = 0; i < 4; ++i) {
+            int shift = 16 * i;
+            if ((cells_[index] >> shift & 0xFFFF) == (before >> shift & 0xFFFF))
+                continue;
+            int cell = static_cast<int>(index) * 4 + i;
+            render(slot, {cell / screen_width + 1, cell % screen_width + 1}, page, cursor, number);
+        }
+    }
+}
+
 frame_builder::outcome frame_builder::build(const text_screen& page, const palette& colours,
                                             std::uint32_t blink_counter) {
     cells_rendered_ = 0;
@@ -243,30 +292,14 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
     }
     bool blink_flipped = blink_on != blink_on_;
     bool cursor_moved = cursor != cursor_;
+    std::uint64_t number = slot->frame_number.load();
     if (!full && changed_words == 0 && !blink_flipped && !cursor_moved) {
-        std::uint64_t number = slot->frame_number.load();
         slot->state.store(slot_state::free);
         exchange_.published.store(number);
         return outcome::unchanged;
     }
 
-    std::size_t slot_index = static_cast<std::size_t>(slot - exchange_.slots.data());
-    if (slot->pixels.size() < frame_pixels) {
-        slot->pixels.resize(frame_pixels);
-        slot_holds_[slot_index] = 0;
-    }
-    slot->width = frame_width;
-    slot->height = frame_height;
-    if (!full) {
-        if (const frame_slot* previous = newest_finished(slot)) {
-            copy_previous(*slot, *previous);
-        } else {
-            alert("Text Screen Update: Failed to locate previous frame's data for comparison");
-            full = true;
-        }
-    }
-
-    std::uint64_t number = slot->frame_number.load();
+    full = prepare_slot(*slot, full);
     if (full)
         slot_holds_.fill(0);  // the other slots' frames no longer count as known
     blink_on_ = blink_on;
@@ -275,32 +308,15 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
 
     // The cells that need it: all of them for a full frame; on a blink flip the blinking cells
     // and the cursor; the cells whose bytes changed; the cursor's old and new cells.
-    if (full || blink_flipped) {
-        for (int row = 1; row <= screen_height; ++row)
-            for (int column = 1; column <= screen_width; ++column) {
-                int cell = (row - 1) * screen_width + (column - 1);
-                std::uint8_t attribute = byte_of(cells_[cell / 4], cell % 4 * 2 + 1);
-                cell_position here{row, column};
-                if (full || (attribute & 0x80) || here == cursor)
-                    render(*slot, here, page, cursor, number);
-            }
-    }
-    for (std::size_t k = 0; k < changed_words; ++k) {
-        auto [index, before] = changed_[k];
-        for (int i = 0; i < 4; ++i) {
-            int shift = 16 * i;
-            if ((cells_[index] >> shift & 0xFFFF) == (before >> shift & 0xFFFF))
-                continue;
-            int cell = static_cast<int>(index) * 4 + i;
-            render(*slot, {cell / screen_width + 1, cell % screen_width + 1}, page, cursor, number);
-        }
-    }
+    if (full || blink_flipped)
+        render_all_or_blinking(*slot, page, full, cursor, number);
+    render_changed_cells(*slot, page, changed_words, cursor, number);
     if (cursor_moved)
         for (cell_position here : {cursor, old_cursor})
             if (on_screen(here))
                 render(*slot, here, page, cursor, number);
 
-    slot_holds_[slot_index] = number;
+    slot_holds_[static_cast<std::size_t>(slot - exchange_.slots.data())] = number;
     last_built_ = number;
     valid_ = true;
 

@@ -85,8 +85,13 @@ class frame_builder {
     const frame_slot* newest_finished(const frame_slot* except) const;
     void copy_previous(frame_slot& slot, const frame_slot& previous);
     std::size_t snapshot_cells(const text_screen& page);
+    bool prepare_slot(frame_slot& slot, bool full);
     void render(frame_slot& slot, cell_position here, const text_screen& page, cell_position cursor,
                 std::uint64_t number);
+    void render_all_or_blinking(frame_slot& slot, const text_screen& page, bool full,
+                                cell_position cursor, std::uint64_t number);
+    void render_changed_cells(frame_slot& slot, const text_screen& page, std::size_t changed_words,
+                              cell_position cursor, std::uint64_t number);
 
     frame_exchange& exchange_;
     // The cells as the last snapshot read them, in words of four cells, and the words that it

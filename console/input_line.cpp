@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "console/control_bytes.hpp"
 #include "console/flags.hpp"
 #include "console/host.hpp"
 #include "console/keyboard.hpp"
@@ -53,94 +54,132 @@ bool based_entry_passes(std::string_view s) {
     return false;
 }
 
-bool decimal_entry_passes(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && s[i] == '-')
-        ++i;
+// A decimal entry cut into its parts: [-] mantissa [letter [sign] exponent digits].
+struct decimal_entry {
+    std::string_view mantissa;                           // digits and at most one point
+    std::size_t point = std::string_view::npos;          // in the mantissa
+    std::size_t first_nonzero = std::string_view::npos;  // the first digit other than 0
+    bool letter = false;
+    bool negative_exponent = false;
+    std::string_view exponent_digits;
+};
 
-    int before_point = 0;       // d
-    int after_point = 0;        // f
-    int zeros_after_point = 0;  // z
-    bool point = false;
-    bool leading_zero = false;
-    bool nonzero = false;
-    std::string significant;  // first digits from the first one other than 0
-
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (is_digit(c)) {
-            const bool first_digit = before_point == 0 && !point && !leading_zero;
-            if (first_digit && c == '0') {
-                // A leading 0 ends the entry or is followed by the point.
-                if (i + 1 < s.size() && s[i + 1] != '.')
-                    return false;
-                leading_zero = true;
-                continue;
-            }
-            if (c != '0')
-                nonzero = true;
-            if (point) {
-                if (after_point == zeros_after_point && c == '0')
-                    ++zeros_after_point;
-                ++after_point;
-            } else {
-                ++before_point;
-            }
-            if (nonzero && significant.size() < 7)
-                significant += c;
-        } else if (c == '.') {
-            if (point)
+// The shape: an optional minus sign, digits with at most one point, then optionally the letter
+// E or e, a sign and digits.
+bool cut_decimal(std::string_view s, decimal_entry& entry) {
+    if (!s.empty() && s[0] == '-')
+        s.remove_prefix(1);
+    std::size_t end = 0;
+    for (; end < s.size(); ++end) {
+        const char c = s[end];
+        if (c == '.') {
+            if (entry.point != std::string_view::npos)
                 return false;
-            point = true;
-        } else {
+            entry.point = end;
+        } else if (!is_digit(c)) {
             break;
+        } else if (c != '0' && entry.first_nonzero == std::string_view::npos) {
+            entry.first_nonzero = end;
         }
     }
-    if (leading_zero && !point)
-        before_point = 1;  // "0" or "-0": a digit, but never a digit other than 0
-
-    int exponent = 0;
-    if (i < s.size()) {
-        const char c = s[i];
-        if (c != 'E' && c != 'e')
-            return false;
-        // The letter needs a digit other than 0 before it and a digit right before it.
-        if (!nonzero || !is_digit(s[i - 1]))
-            return false;
-        ++i;
-        int sign = 1;
-        if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
-            sign = s[i] == '-' ? -1 : 1;
-            ++i;
-        }
-        if (i < s.size() && s[i] == '0' && i + 1 < s.size())
-            return false;
-        for (; i < s.size(); ++i) {
-            if (!is_digit(s[i]))
-                return false;
-            if (exponent < 100000)
-                exponent = exponent * 10 + (s[i] - '0');
-        }
-        exponent *= sign;
-    }
-
-    if (zeros_after_point == 1 && after_point == 1)
-        zeros_after_point = after_point = 0;
-    if (zeros_after_point >= 44)
+    entry.mantissa = s.substr(0, end);
+    s.remove_prefix(end);
+    if (s.empty())
+        return true;
+    if (s[0] != 'E' && s[0] != 'e')
         return false;
-    if (!nonzero)
+    entry.letter = true;
+    s.remove_prefix(1);
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        entry.negative_exponent = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    for (char c : s)
+        if (!is_digit(c))
+            return false;
+    entry.exponent_digits = s;
+    return true;
+}
+
+bool has_nonzero_digit(const decimal_entry& entry) {
+    return entry.first_nonzero != std::string_view::npos;
+}
+
+// A 0 that is the first digit ends the entry or is followed by the point.
+bool leading_zero_passes(const decimal_entry& entry) {
+    const std::string_view m = entry.mantissa;
+    if (m.empty() || m[0] != '0')
+        return true;
+    return m.size() > 1 ? m[1] == '.' : !entry.letter;
+}
+
+// The exponent letter needs a digit right before it and a digit other than 0 somewhere before.
+bool exponent_letter_passes(const decimal_entry& entry) {
+    const std::string_view m = entry.mantissa;
+    return !entry.letter || (has_nonzero_digit(entry) && is_digit(m.back()));
+}
+
+// An exponent whose first digit is 0 ends there.
+bool exponent_digits_pass(const decimal_entry& entry) {
+    const std::string_view e = entry.exponent_digits;
+    return e.size() < 2 || e[0] != '0';
+}
+
+// The exponent's value; past 100000 it is far beyond every limit and stops growing, so that no
+// count of digits can overflow it.
+int exponent_of(const decimal_entry& entry) {
+    int e = 0;
+    for (char c : entry.exponent_digits)
+        if (e < 100000)
+            e = e * 10 + (c - '0');
+    return entry.negative_exponent ? -e : e;
+}
+
+// The first up to 7 digits from the first one other than 0, across the point.
+std::string significant_digits(const decimal_entry& entry) {
+    std::string digits;
+    for (char c : entry.mantissa.substr(entry.first_nonzero))
+        if (c != '.' && digits.size() < 7)
+            digits += c;
+    return digits;
+}
+
+// The size: d digits before the point (a leading 0 before the point counts none), f after it,
+// z zeros right after the point (a lone 0 after the point counts for neither), e the exponent
+// and p the place of the first digit other than 0; the limits of a single, in digits.
+bool size_passes(const decimal_entry& entry) {
+    const std::string_view m = entry.mantissa;
+    const bool point = entry.point != std::string_view::npos;
+    const std::string_view whole = m.substr(0, entry.point);
+    const std::string_view fraction = point ? m.substr(entry.point + 1) : std::string_view();
+    const int d = point && whole == "0" ? 0 : static_cast<int>(whole.size());
+    int f = static_cast<int>(fraction.size());
+    int z = 0;
+    while (z < f && fraction[static_cast<std::size_t>(z)] == '0')
+        ++z;
+    if (z == 1 && f == 1)
+        z = f = 0;
+    if (z >= 44)
+        return false;
+    if (!has_nonzero_digit(entry))
         return true;
 
-    const int p = before_point > 0 ? before_point + exponent : exponent - zeros_after_point;
-    if (p > 39 || (p == 39 && compare_with_limit(significant, "3402823") > 0))
+    const int e = exponent_of(entry);
+    const int p = d > 0 ? d + e : e - z;
+    if (p > 39 || (p == 39 && compare_with_limit(significant_digits(entry), "3402823") > 0))
         return false;
-    if (after_point > 0) {
-        if (before_point > 0 ? before_point + after_point > 8 : after_point - zeros_after_point > 8)
-            return false;
-    }
-    if (p < -44 || (p == -44 && compare_with_limit(significant, "1401298") < 0))
+    if (f > 0 && (d > 0 ? d + f > 8 : f - z > 8))
+        return false;
+    if (p < -44 || (p == -44 && compare_with_limit(significant_digits(entry), "1401298") < 0))
         return false;
     return true;
+}
+
+// The rules of a decimal entry, in their order.
+bool decimal_entry_passes(std::string_view s) {
+    decimal_entry entry;
+    return cut_decimal(s, entry) && leading_zero_passes(entry) && exponent_letter_passes(entry) &&
+           exponent_digits_pass(entry) && size_passes(entry);
 }
 
 // The text that holds the number: the entry itself, or what stands between its quotes.
@@ -241,32 +280,25 @@ class number_prompt {
 
     bool act_on(std::uint8_t character) {
         switch (character) {
-            case 13:
+            case control::carriage_return:  // Enter
                 return true;
-            case 8:
+            case control::backspace:
                 if (!entry_.empty()) {
                     entry_.pop_back();
                     redraw();
                     validate();
                 }
                 return false;
-            case 9:
+            case control::tab:
                 for (std::size_t n = 8 - entry_.size() % 8; n > 0; --n)
                     type(' ');
                 return false;
-            case 7:
-                print_text(chr(7), 0);
-                return false;
-            case 10:
-            case 11:
-            case 12:
-            case 28:
-            case 29:
-            case 30:
-            case 31:
+            case control::bell:
+                print_text(chr(control::bell), 0);
                 return false;
             default:
-                type(character);
+                if (!control::is_control(character))  // the other control bytes do nothing
+                    type(character);
                 return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/control_bytes.hpp"
 #include "console/flags.hpp"
 #include "console/host.hpp"
 
@@ -19,17 +20,6 @@ text_screen* current_destination = nullptr;
 console_string* one_space() {
     static console_string* space = string_constant(" ", 1);
     return space;
-}
-
-constexpr auto control_bytes = [] {
-    std::array<bool, 256> table{};
-    for (int byte : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31})
-        table[byte] = true;
-    return table;
-}();
-
-bool is_control(std::uint8_t byte) {
-    return control_bytes[byte];
 }
 
 bool inside(int row, int column) {
@@ -115,6 +105,186 @@ void put_char(text_screen& s, std::uint8_t byte) {
     s.cells[i + 1].store(s.attribute(), relaxed);
 }
 
+// A wrap left pending by the text before: carried out ahead of a non-empty text; an empty text
+// with the new-line flag only clears it, as its own new line follows. False: nothing to print.
+bool settle_pending_wrap(text_screen& s, bool empty, std::int32_t new_line_flag) {
+    if (!wrap_pending(s))
+        return true;
+    if (!empty) {
+        set_wrap(s, false);
+        new_line(s);
+        return true;
+    }
+    if (new_line_flag == 1) {
+        set_wrap(s, false);
+        return true;
+    }
+    return false;
+}
+
+// One print_text call: a handler for each control byte and one for a run of glyphs. Each takes
+// the byte at next_ (a run the bytes after it as well) and moves next_ past what it took.
+class text_printer {
+  public:
+    text_printer(text_screen& s, std::string_view bytes, std::int32_t new_line_flag)
+        : s_(s),
+          bytes_(bytes),
+          new_line_flag_(new_line_flag),
+          top_(area_top(s)),
+          bottom_(area_bottom(s)) {}
+
+    void run() {
+        while (next_ < bytes_.size()) {
+            wrap_mark_ = false;
+            take(static_cast<std::uint8_t>(bytes_[next_]));
+        }
+        if (new_line_flag_ == 1 && !wrap_mark_)
+            new_line(s_);
+    }
+
+  private:
+    void take(std::uint8_t byte) {
+        switch (byte) {
+            case control::bell:
+                return bell();
+            case control::tab:
+                return tab();
+            case control::line_feed:
+            case control::carriage_return:
+                return line_feed();
+            case control::home:
+                return home();
+            case control::form_feed:
+                return form_feed();
+            case control::cursor_right:
+                return cursor_right();
+            case control::cursor_left:
+                return cursor_left();
+            case control::cursor_up:
+                return cursor_up();
+            case control::cursor_down:
+                return cursor_down();
+            default:
+                return glyphs();
+        }
+    }
+
+    void bell() {
+        current_host().sleep_ms(250);
+        ++next_;
+    }
+
+    // The tab is taken again until the cursor has passed a multiple of 8.
+    void tab() {
+        const int column = column_of(s_);
+        if ((column & 7) == 0)
+            ++next_;
+        put_char(s_, blank);
+        after_glyph(column + 1);
+    }
+
+    void line_feed() {
+        new_line(s_);
+        ++next_;
+    }
+
+    void home() {
+        set_column(s_, 1);
+        set_row(s_, top_);
+        ++next_;
+    }
+
+    void form_feed() {
+        clear_screen(s_);
+        ++next_;
+    }
+
+    void cursor_right() {
+        int row = row_of(s_);
+        int column = column_of(s_);
+        if (row < bottom_ || column < screen_width) {
+            if (++column > screen_width) {
+                ++row;
+                column = 1;
+            }
+            set_row(s_, row);
+            set_column(s_, column);
+        }
+        ++next_;
+    }
+
+    void cursor_left() {
+        int row = row_of(s_);
+        int column = column_of(s_);
+        if ((row != top_ && row <= bottom_) || column != 1) {
+            if (--column < 1) {
+                --row;
+                column = screen_width;
+            }
+            set_row(s_, row);
+            set_column(s_, column);
+        }
+        ++next_;
+    }
+
+    void cursor_up() {
+        const int row = row_of(s_);
+        if (top_ < row && row <= bottom_)
+            set_row(s_, row - 1);
+        ++next_;
+    }
+
+    void cursor_down() {
+        const int row = row_of(s_);
+        if (top_ <= row && row < bottom_)
+            set_row(s_, row + 1);
+        ++next_;
+    }
+
+    // A run of glyphs that fits in the row is stored in one pass.
+    void glyphs() {
+        const int row = row_of(s_);
+        const int column = column_of(s_);
+        if (!inside(row, column)) {
+            ++next_;
+            after_glyph(column + 1);
+            return;
+        }
+        const std::size_t start = next_;
+        const std::size_t limit =
+            std::min(bytes_.size(), next_ + static_cast<std::size_t>(screen_width - column + 1));
+        const std::uint8_t attribute = s_.attribute();
+        int cell = cell_index(row, column);
+        do {
+            s_.cells[cell].store(static_cast<std::uint8_t>(bytes_[next_]), relaxed);
+            s_.cells[cell + 1].store(attribute, relaxed);
+            cell += 2;
+        } while (++next_ < limit && !control::is_control(static_cast<std::uint8_t>(bytes_[next_])));
+        after_glyph(column + static_cast<int>(next_ - start));
+    }
+
+    // After a glyph: the cursor moves on, or waits in column 80 after the text's last byte.
+    void after_glyph(int column) {
+        if (column <= screen_width) {
+            set_column(s_, column);
+        } else if (new_line_flag_ == 0 && next_ == bytes_.size()) {
+            set_column(s_, screen_width);
+            set_wrap(s_, true);
+        } else {
+            new_line(s_);
+            wrap_mark_ = true;
+        }
+    }
+
+    text_screen& s_;
+    const std::string_view bytes_;
+    const std::int32_t new_line_flag_;
+    const int top_;
+    const int bottom_;
+    std::size_t next_ = 0;
+    bool wrap_mark_ = false;
+};
+
 }  // namespace
 
 text_screen::text_screen() {
@@ -199,122 +369,8 @@ void print_text(console_string* text, std::int32_t new_line_flag) {
         return;
     text_screen& s = destination();
     std::string_view bytes = string_bytes(text);
-    if (wrap_pending(s)) {
-        if (!bytes.empty()) {
-            set_wrap(s, false);
-            new_line(s);
-        } else if (new_line_flag == 1) {
-            set_wrap(s, false);
-        } else {
-            return;
-        }
-    }
-
-    const int top = area_top(s);
-    const int bottom = area_bottom(s);
-    bool wrap_mark = false;
-    std::size_t i = 0;
-    // After a glyph: the cursor moves on, or waits in column 80 after the text's last byte.
-    auto after_glyph = [&](int column) {
-        if (column <= screen_width) {
-            set_column(s, column);
-        } else if (new_line_flag == 0 && i == bytes.size()) {
-            set_column(s, screen_width);
-            set_wrap(s, true);
-        } else {
-            new_line(s);
-            wrap_mark = true;
-        }
-    };
-    while (i < bytes.size()) {
-        wrap_mark = false;
-        auto byte = static_cast<std::uint8_t>(bytes[i]);
-        int row = row_of(s);
-        int column = column_of(s);
-        switch (byte) {
-            case 7:
-                current_host().sleep_ms(250);
-                ++i;
-                continue;
-            case 9:
-                // The tab is taken again until the cursor has passed a multiple of 8.
-                if ((column & 7) == 0)
-                    ++i;
-                byte = blank;
-                break;
-            case 10:
-            case 13:
-                new_line(s);
-                ++i;
-                continue;
-            case 11:
-                set_column(s, 1);
-                set_row(s, top);
-                ++i;
-                continue;
-            case 12:
-                clear_screen(s);
-                ++i;
-                continue;
-            case 28:
-                if (row < bottom || column < screen_width) {
-                    if (++column > screen_width) {
-                        ++row;
-                        column = 1;
-                    }
-                    set_row(s, row);
-                    set_column(s, column);
-                }
-                ++i;
-                continue;
-            case 29:
-                if ((row != top && row <= bottom) || column != 1) {
-                    if (--column < 1) {
-                        --row;
-                        column = screen_width;
-                    }
-                    set_row(s, row);
-                    set_column(s, column);
-                }
-                ++i;
-                continue;
-            case 30:
-                if (top < row && row <= bottom)
-                    set_row(s, row - 1);
-                ++i;
-                continue;
-            case 31:
-                if (top <= row && row < bottom)
-                    set_row(s, row + 1);
-                ++i;
-                continue;
-            default: {
-                // A run of glyphs that fits in the row is stored in one pass.
-                if (!inside(row, column)) {
-                    ++i;
-                    after_glyph(column + 1);
-                    continue;
-                }
-                const std::size_t start = i;
-                const std::size_t limit =
-                    std::min(bytes.size(), i + static_cast<std::size_t>(screen_width - column + 1));
-                const std::uint8_t attribute = s.attribute();
-                int cell = cell_index(row, column);
-                do {
-                    s.cells[cell].store(static_cast<std::uint8_t>(bytes[i]), relaxed);
-                    s.cells[cell + 1].store(attribute, relaxed);
-                    cell += 2;
-                } while (++i < limit && !is_control(static_cast<std::uint8_t>(bytes[i])));
-                const auto run = static_cast<int>(i - start);
-                after_glyph(column + run);
-                continue;
-            }
-        }
-        put_char(s, byte);
-        after_glyph(column + 1);
-    }
-    if (new_line_flag == 1 && !wrap_mark)
-        new_line(s);
+    if (settle_pending_wrap(s, bytes.empty(), new_line_flag))
+        text_printer(s, bytes, new_line_flag).run();
 }
 
 void print_fit(console_string* item) {

@@ -70,28 +70,46 @@ inline void cls() {
     cls(0, 0, 0);
 }
 
-// One item of a print_statement: a text, a number, or the comma between two items.
+// One item of a print statement: a text, a number, or the comma between two items.
 struct print_item {
     enum class kind { text, number, zone };
     kind what;
     console_string* string = nullptr;
     float value = 0;
 };
+inline constexpr print_item zone{print_item::kind::zone};
+
+// An item whose value is computed where it stands: a chr, an array element, any expression.
+// Computing it may raise an error, which must come after the items before it have printed, so
+// it goes only to a print_line, which takes its items one by one; a print_statement list,
+// built whole before anything prints, refuses it.
+struct computed_item {
+    print_item item;
+};
+
+// Values that are there already: a literal, a string or number variable.
 inline print_item item(std::string_view literal) {
     return {print_item::kind::text, text(literal)};
 }
-inline print_item item(console_string* s) {
-    return {print_item::kind::text, s};
+inline print_item item(console_string* const& variable) {
+    return {print_item::kind::text, variable};
 }
-inline print_item item(float value) {
-    return {print_item::kind::number, nullptr, value};
+inline print_item item(const float& variable) {
+    return {print_item::kind::number, nullptr, variable};
 }
-inline constexpr print_item zone{print_item::kind::zone};
+// Values computed in the statement.
+inline computed_item item(console_string*&& computed) {
+    return {{print_item::kind::text, computed}};
+}
+inline computed_item item(float&& computed) {
+    return {{print_item::kind::number, nullptr, computed}};
+}
 
 enum class line_end { new_line, semicolon };
 
-// The print statement step by step, for items whose evaluation may raise an error: evaluate an
-// item, then hand it over, so that the items before it are printed first.
+// The print statement step by step: `line << a << b` computes b only once a has printed. Once
+// an error is pending the later items are still computed (the first error stays the pending
+// one) but neither stored nor printed.
 class print_line {
   public:
     print_line();   // work_string = string_new(0, 0)
@@ -100,16 +118,18 @@ class print_line {
     print_line& operator=(const print_line&) = delete;
 
     print_line& operator<<(print_item it);  // skipped once an error is pending
-    void finish(line_end end);              // the closing new line, unless stopped or semicolon
+    print_line& operator<<(computed_item it) { return *this << it.item; }
+    void finish(line_end end);  // the closing new line, unless stopped or semicolon
 
   private:
     console_string* work_string_;
     bool stopped_ = false;
 };
 
-// One print statement: each item through print_fit and print_text, a zone as print_next_zone,
-// stopping at the first item after which an error is pending; with line_end::new_line the line
-// is ended. Allocates nothing once the string pool is warm.
+// One print statement of values that are there already (see computed_item): each item through
+// print_fit and print_text, a zone as print_next_zone, stopping at the first item after which
+// an error is pending; with line_end::new_line the line is ended. Allocates nothing once the
+// string pool is warm.
 void print_statement(std::initializer_list<print_item> items, line_end end = line_end::new_line);
 
 }  // namespace console

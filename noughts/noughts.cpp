@@ -45,17 +45,21 @@ extended digit_weight(float cell) {
 
 void border_row(int left, int middle, int right, std::uint32_t line) {
     auto bar = [] { return item(console::chr(196)); };
-    console::print_statement(
-        {item(console::chr(left)), bar(), bar(), bar(), item(console::chr(middle)), bar(), bar(),
-         bar(), item(console::chr(middle)), bar(), bar(), bar(), item(console::chr(right))});
+    console::print_line row;
+    row << item(console::chr(left)) << bar() << bar() << bar() << item(console::chr(middle))
+        << bar() << bar() << bar() << item(console::chr(middle)) << bar() << bar() << bar()
+        << item(console::chr(right));
+    row.finish(console::line_end::new_line);
     statement_check(line);
 }
 
 void cell_row(game_data& d, float first, std::uint32_t line) {
     auto side = [] { return item(console::chr(179)); };
-    console::print_statement({side(), item(" "), item(d.cell_texts(first)), item(" "), side(),
-                              item(" "), item(d.cell_texts(first + 1)), item(" "), side(),
-                              item(" "), item(d.cell_texts(first + 2)), item(" "), side()});
+    console::print_line row;
+    row << side() << item(" ") << item(d.cell_texts(first)) << item(" ") << side() << item(" ")
+        << item(d.cell_texts(first + 1)) << item(" ") << side() << item(" ")
+        << item(d.cell_texts(first + 2)) << item(" ") << side();
+    row.finish(console::line_end::new_line);
     statement_check(line);
 }
 

@@ -164,7 +164,8 @@ TEST_F(FormatSingle, ValuesThatAreNotFiniteKeepThePlatformText) {
 }
 
 TEST_F(FormatSingle, NumberItemsPrintWithOneSpaceAfter) {
-    print_statement({item(0.0f), item("|"), item(-1.0f), item("|"), item(12345678.0f)},
+    const float zero = 0, minus_one = -1, large = 12345678;
+    print_statement({item(zero), item("|"), item(minus_one), item("|"), item(large)},
                     line_end::semicolon);
     EXPECT_EQ(console_test::row(1), padded(" 0 |-1 | 1.234568E+07 "));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console_string.hpp"
+#include "console/control_bytes.hpp"
 #include "console/flags.hpp"
 #include "console/host.hpp"
 #include "console/keyboard.hpp"
@@ -220,7 +221,10 @@ const std::vector<entry_case>& entry_cases() {
         {"1\"\r", "1", 1},
         {"\"1,\r", "\"1", 1},
         // Keys the prompt ignores: extended keys come as separate presses below.
-        {std::string("1\n\x0b\x0c\x1c\x1d\x1e\x1f") + "2\r", "12", 12},
+        {std::string{'1', control::line_feed, control::home, control::form_feed,
+                     control::cursor_right, control::cursor_left, control::cursor_up,
+                     control::cursor_down, '2', control::carriage_return},
+         "12", 12},
     };
     return cases;
 }
@@ -488,24 +492,24 @@ void fill_page() {
 // character stays when it extends the entry to one that passes the rules.
 bool model_key(std::string& accepted, unsigned char c) {
     switch (c) {
-        case 13:
+        case control::carriage_return:
             return true;
-        case 8:
+        case control::backspace:
             if (!accepted.empty())
                 accepted.pop_back();
             return false;
-        case 9:
+        case control::tab:
             for (std::size_t spaces = 8 - accepted.size() % 8; spaces > 0; --spaces)
                 model_key(accepted, ' ');
             return false;
-        case 7:
-        case 10:
-        case 11:
-        case 12:
-        case 28:
-        case 29:
-        case 30:
-        case 31:
+        case control::bell:
+        case control::line_feed:
+        case control::home:
+        case control::form_feed:
+        case control::cursor_right:
+        case control::cursor_left:
+        case control::cursor_up:
+        case control::cursor_down:
             return false;
         default:
             if (accepted.size() < 255 && rules_pass(accepted + static_cast<char>(c)))
@@ -584,9 +588,9 @@ TEST_F(NumberPrompt, RandomKeysOfEveryKindInBursts) {
                 if (pick < 55)
                     code = static_cast<unsigned char>(number_keys[random() % number_keys.size()]);
                 else if (pick < 58)
-                    code = 8;
+                    code = control::backspace;
                 else if (pick < 60)
-                    code = 13;
+                    code = control::carriage_return;
                 else if (pick < 88)
                     code = static_cast<int>(random() % 256);
                 else if (pick < 95)
@@ -614,8 +618,8 @@ TEST_F(NumberPrompt, RandomKeysOfEveryKindInBursts) {
                 }
             });
         }
-        host_.press(13);
-        host_.press(13);  // the first may only end a pause
+        host_.press(control::carriage_return);
+        host_.press(control::carriage_return);  // the first may only end a pause
         SCOPED_TRACE(trace + "at " + std::to_string(prompt_row) + "," +
                      std::to_string(prompt_column));
         expect_prompt_keeps(prompt_row, prompt_column, accepted);

@@ -7,6 +7,8 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/testing/screen_rows.hpp"
@@ -184,8 +186,9 @@ TEST_F(TextScreen, PrintRules) {
          {3, 80, true}},
         {"print_fit: a number item of 7 characters moves to the next row",
          [] {
+             const float code = 19683;
              locate(3, 75);
-             print_statement({item(19683.0f)}, line_end::semicolon);
+             print_statement({item(code)}, line_end::semicolon);
          },
          {{3, padded("")}, {4, padded(" 19683 ")}},
          {4, 8, false}},
@@ -207,7 +210,8 @@ TEST_F(TextScreen, PrintRules) {
          {4, 1, false}},
         {"number items are followed by one space",
          [] {
-             print_statement({item(0.0f), item(-1.0f), item(0.5f)});
+             const float zero = 0, minus_one = -1, half = 0.5f;
+             print_statement({item(zero), item(minus_one), item(half)});
          },
          {{1, padded(" 0 -1  .5 ")}},
          {2, 1, false}},
@@ -467,6 +471,35 @@ TEST_F(TextScreen, NothingHappensWhileAnErrorIsPending) {
     EXPECT_EQ(pending_error(), 9u);
 }
 
+// A list is built whole before its statement prints anything, so it takes only values that are
+// there already; an item computed where it stands goes through print_line.
+template <class Value>
+concept fits_a_list = requires(Value&& value) {
+    print_statement({item(std::forward<Value>(value))});
+};
+static_assert(fits_a_list<const char (&)[2]> && fits_a_list<std::string_view>);
+static_assert(fits_a_list<float&> && fits_a_list<const float&>);
+static_assert(fits_a_list<console_string*&> && fits_a_list<console_string* const&>);
+static_assert(!fits_a_list<float> && !fits_a_list<console_string*>);
+
+TEST_F(TextScreen, AComputedItemIsComputedAfterTheItemsBeforeItHavePrinted) {
+    int column_when_computed = 0;
+    auto computed = [&] {
+        column_when_computed = screen.cursor_column.load();
+        return chr(300);
+    };
+    {
+        print_line line;
+        line << item("A") << item(computed()) << item("B");
+        line.finish(line_end::new_line);
+    }
+    EXPECT_EQ(column_when_computed, 2);
+    EXPECT_EQ(row(1), padded("A"));
+    EXPECT_EQ(row(2), padded(""));
+    expect_cursor(cursor(), {1, 2, false});
+    EXPECT_EQ(pending_error(), 5u);
+}
+
 TEST_F(TextScreen, PrintStatementStopsAtTheItemThatFailed) {
     {
         print_line line;
@@ -627,9 +660,15 @@ TEST_F(ConsoleString, StringsOfAReleasedStatementAreReused) {
 
 TEST_F(TextScreen, PrintingAllocatesNothingPerCharacterOrPerStatement) {
     const std::string line(80, '=');
+    const float sticks = 7, quarter = -0.25f;
     auto statement = [&] {
         std::uint32_t mark = temp_string_mark();
-        print_statement({item("Sticks left:"), item(7.0f), zone, item(chr(179)), item(-0.25f)});
+        print_statement({item("Sticks left:"), item(sticks), zone, item(quarter)});
+        {
+            print_line computed;
+            computed << item(chr(179)) << item(sticks + 1) << zone;
+            computed.finish(line_end::new_line);
+        }
         print_text(text(line), 0);
         free_temp_strings(mark, 0);
     };
