@@ -36,8 +36,6 @@ program_arena& arena() {
 }
 
 constexpr std::size_t arena_granule = 8;
-constexpr int out_of_memory_arena = 504;
-constexpr int out_of_stack_space = 256;
 
 // A new current block; false when the heap refuses.
 bool take_block(program_arena& a, std::size_t size) {
@@ -55,7 +53,7 @@ void reset_program_arena() {
     program_arena& a = arena();
     a.blocks.clear();
     if (!take_block(a, first_arena_block))
-        raise_error(out_of_memory_arena);
+        raise_error(error::arena_out_of_memory);
 }
 
 void* static_alloc(std::size_t size) {
@@ -64,7 +62,7 @@ void* static_alloc(std::size_t size) {
         reset_program_arena();
     const std::size_t limit = std::numeric_limits<std::size_t>::max();
     if (size > limit - (arena_granule - 1)) {
-        raise_error(out_of_memory_arena);
+        raise_error(error::arena_out_of_memory);
         return nullptr;
     }
     size = (size + arena_granule - 1) / arena_granule * arena_granule;
@@ -73,7 +71,7 @@ void* static_alloc(std::size_t size) {
         std::size_t previous = a.blocks.back().size;
         bool fits = previous <= (limit - size) / 2;
         if (!fits || !take_block(a, size + 2 * previous)) {
-            raise_error(out_of_memory_arena);
+            raise_error(error::arena_out_of_memory);
             return nullptr;
         }
     }
@@ -108,7 +106,7 @@ void gosub_return_stack::grow() {
             throw std::bad_alloc();
         entries_.resize(entries_.size() * 2);
     } catch (const std::exception&) {
-        raise_error(out_of_stack_space);
+        raise_error(error::out_of_stack_space);
     }
 }
 
@@ -200,7 +198,7 @@ void event_timer_thread() {
     // Timed events are never registered by the games: the thread only waits for the stop.
     while (!stop_now_set())
         current_host().sleep_ms(1);
-    flags().threads_finished.fetch_or(2, std::memory_order_acq_rel);
+    flags().threads_finished.fetch_or(shared_flags::event_timer_ended, std::memory_order_acq_rel);
 }
 
 [[noreturn]] void housekeeping_thread() {
@@ -230,7 +228,7 @@ void stop_sequence() {
     shared_flags& f = flags();
     f.stop_now.store(1);
     f.event_flag.store(1);
-    while (f.threads_finished.load(std::memory_order_acquire) != 3)
+    while (f.threads_finished.load(std::memory_order_acquire) != shared_flags::all_finished)
         current_host().sleep_ms(16);
     // The games open no files: nothing to close.
     current_host().exit_process(0);

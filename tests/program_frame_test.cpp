@@ -107,7 +107,7 @@ TEST(ProgramFrameStop, EveryStopPathEndsWithExitCodeZero) {
         c.script(host);
         EXPECT_EQ(host.run(c.routine), ending::parked);
         EXPECT_EQ(host.exit_code(), 0);
-        EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+        EXPECT_EQ(console::flags().threads_finished.load(), console::shared_flags::all_finished);
         EXPECT_EQ(host.row(25) == padded(end_line), c.end_line_shown);
         EXPECT_EQ(host.row(6), padded(""));
     }
@@ -366,7 +366,7 @@ class recording_host final : public console::host {
     void sleep_ms(std::uint32_t ms) override {
         sleeps.push_back(ms);
         if (static_cast<int>(sleeps.size()) == sleeps_until_parked)
-            console::flags().threads_finished.store(3);
+            console::flags().threads_finished.store(console::shared_flags::all_finished);
     }
     void yield() override {}
     console::box_answer message_box(std::string_view, std::string_view,
@@ -508,7 +508,7 @@ TEST(ThreadedProgramFrame, EndStatementThenAKeyExitsWithCodeZero) {
         code = host.wait_for_exit(std::chrono::seconds(attempt < 99 ? 1 : 20));
     }
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+    EXPECT_EQ(console::flags().threads_finished.load(), console::shared_flags::all_finished);
 }
 
 float threaded_prompt_value = -1;
@@ -536,7 +536,7 @@ TEST(ThreadedProgramFrame, CtrlBreakBetweenStatementsExitsWithCodeZero) {
     exit_recording_host& host = start_with_real_threads(polling_loop);
     press_together({console::key::brk});
     EXPECT_EQ(host.wait_for_exit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+    EXPECT_EQ(console::flags().threads_finished.load(), console::shared_flags::all_finished);
 }
 
 // Counts the 10 ms sleeps, which in a routine without prompts only the pause loop of the

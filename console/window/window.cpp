@@ -201,7 +201,7 @@ void reshape_callback(int width, int height) {
 // published number moves would repaint an idle screen every frame pass, since a pass that finds
 // nothing changed publishes its number too. freeglut's own redisplays (exposure) always paint.
 bool repaint_wanted() {
-    return newer_frame_ready(frames()) || display.display_request >= 0 || display.resized ||
+    return newer_frame_ready(frames()) || display.display_request.has_value() || display.resized ||
            (swap_owed && !paused());
 }
 
