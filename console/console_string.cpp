@@ -247,6 +247,14 @@ std::uint32_t string_length(const console_string* s) {
     return s == nullptr ? 0 : s->length;
 }
 
+std::int32_t strings_equal(console_string* a, console_string* b) {
+    return string_bytes(a) == string_bytes(b) ? -1 : 0;
+}
+
+std::int32_t strings_differ(console_string* a, console_string* b) {
+    return string_bytes(a) == string_bytes(b) ? 0 : -1;
+}
+
 void reset_strings() {
     string_pool& p = pool();
     p.temporaries.clear();

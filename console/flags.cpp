@@ -1,17 +1,13 @@
 #include "console/flags.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/host.hpp"
-#include "console/real_host.hpp"
 
 namespace console {
 
 namespace {
-
-// Until start-up (or a test) installs its host: real sleeps, boxes on stderr, a plain exit.
-real_host fallback;
-std::atomic<host*> installed_host{&fallback};
 
 std::uint32_t error_line = 0;
 
@@ -28,14 +24,6 @@ const char* error_description(std::uint32_t number) {
 
 }  // namespace
 
-host& current_host() {
-    return *installed_host.load(std::memory_order_acquire);
-}
-
-void set_host(host& h) {
-    installed_host.store(&h, std::memory_order_release);
-}
-
 void shared_flags::reset() {
     for (auto* flag : {&event_flag, &pending_error, &pause_flag, &stop_requested, &close_requested,
                        &stop_now, &threads_finished})
@@ -46,6 +34,10 @@ void shared_flags::reset() {
 shared_flags& flags() {
     static shared_flags instance;
     return instance;
+}
+
+void close_hook() {
+    flags().close_requested.fetch_or(1, std::memory_order_acq_rel);
 }
 
 bool is_critical_error(int number) {

@@ -51,6 +51,10 @@ struct shared_flags {
 
 shared_flags& flags();
 
+// The window's close button: sets the lowest bit of close_requested, and the housekeeping thread
+// stops the program.
+void close_hook();
+
 // The statement's pending run-time error, 0 when none.
 inline std::uint32_t pending_error() {
     return flags().pending_error.load(std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 
 #include "console/flags.hpp"
 #include "console/host.hpp"
+#include "console/input_line.hpp"
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
 

@@ -331,12 +331,4 @@ console_string* inkey() {
     return string_concat(chr(0), chr(scan));
 }
 
-std::int32_t strings_equal(console_string* a, console_string* b) {
-    return string_bytes(a) == string_bytes(b) ? -1 : 0;
-}
-
-std::int32_t strings_differ(console_string* a, console_string* b) {
-    return string_bytes(a) == string_bytes(b) ? 0 : -1;
-}
-
 }  // namespace console

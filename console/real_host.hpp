@@ -18,7 +18,7 @@ class real_host : public host {
     // Flushes the standard streams and ends the process at once, without running static
     // destructors under the threads that still run.
     [[noreturn]] void exit_process(int code) override;
-    // Sleeps in 16 ms steps until stop_now is set, then for ever.
+    // Sleeps in 16 ms steps until the process ends.
     [[noreturn]] void park_program_thread() override;
 };
 

@@ -4,6 +4,7 @@
 
 #include "console/flags.hpp"
 #include "console/host.hpp"
+#include "console/number_text.hpp"
 
 namespace console {
 

@@ -11,10 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "console/end_program.hpp"
 #include "console/flags.hpp"
+#include "console/housekeeping.hpp"
 #include "console/keyboard.hpp"
 #include "console/program.hpp"
+#include "console/program_arena.hpp"
 #include "console/real_host.hpp"
+#include "console/return_stack.hpp"
 #include "console/statement.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "console/text_screen.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/program.hpp"
+#include "console/flags.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"
 #include "tests/sticks8_player.hpp"

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "console/frame_builder.hpp"
+#include "console/housekeeping.hpp"
 #include "console/keyboard.hpp"
 #include "console/lock_watch.hpp"
 #include "console/window/platform_host.hpp"

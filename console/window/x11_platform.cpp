@@ -18,9 +18,9 @@
 
 #include <GL/glx.h>
 
+#include "console/flags.hpp"
 #include "console/font.hpp"
 #include "console/keyboard.hpp"
-#include "console/program.hpp"
 
 namespace console::window {
 namespace {
