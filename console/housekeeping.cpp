@@ -4,26 +4,11 @@
 #include <cstdlib>
 
 #include "console/flags.hpp"
+#include "console/frame_builder.hpp"
 #include "console/host.hpp"
+#include "console/lock_watch.hpp"
 
 namespace console {
-
-namespace {
-
-std::atomic<void (*)()> frame_pass_hook{nullptr};
-std::atomic<void (*)()> lock_keys_hook{nullptr};
-
-void run_hook(const std::atomic<void (*)()>& hook) {
-    if (auto* function = hook.load(std::memory_order_acquire))
-        function();
-}
-
-}  // namespace
-
-void set_housekeeping_hooks(housekeeping_hooks hooks) {
-    frame_pass_hook.store(hooks.frame_pass, std::memory_order_release);
-    lock_keys_hook.store(hooks.watch_lock_keys, std::memory_order_release);
-}
 
 void housekeeping_pass(std::uint32_t pass_number) {
     shared_flags& f = flags();
@@ -33,7 +18,10 @@ void housekeeping_pass(std::uint32_t pass_number) {
     current_host().sleep_ms(1);
     if (f.stop_requested.load(std::memory_order_acquire) != 0)
         stop_sequence();
-    run_hook(pass_number % 2 == 0 ? frame_pass_hook : lock_keys_hook);
+    if (pass_number % 2 == 0)
+        frame_pass();
+    else
+        watch_lock_keys();
 }
 
 void stop_sequence() {

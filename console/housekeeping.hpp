@@ -4,15 +4,9 @@
 
 namespace console {
 
-// Hooks the housekeeping thread calls: a frame pass every second pass, the lock keys on the
-// others. Set by the window layer before start_program.
-struct housekeeping_hooks {
-    void (*frame_pass)() = nullptr;
-    void (*watch_lock_keys)() = nullptr;
-};
-void set_housekeeping_hooks(housekeeping_hooks hooks);
-
-// One pass of the housekeeping thread, and the stop sequence it runs on a stop request.
+// One pass of the housekeeping thread: its sleeps, then a frame pass on every second pass (the
+// first included) and the lock-key watch on the others. On a stop request it runs the stop
+// sequence instead.
 void housekeeping_pass(std::uint32_t pass_number);
 [[noreturn]] void stop_sequence();
 

@@ -201,7 +201,6 @@ class held_key_set {
 
 std::mutex keyboard_mutex;
 held_key_set held_keys;
-std::atomic<void (*)()> full_screen_hook{nullptr};
 
 bool shift_held() {
     return held_keys.has(key::left_shift) || held_keys.has(key::right_shift);
@@ -261,9 +260,8 @@ void key_down(int code) {
         return;
     }
     if (code == 13 && alt_held()) {
-        lock.unlock();  // the window layer's hook runs without the keyboard's lock
-        if (auto hook = full_screen_hook.load())
-            hook();
+        lock.unlock();  // the window's step runs without the keyboard's lock
+        current_host().full_screen_step();
         return;
     }
     if (code >= 0 && code < 256) {
@@ -309,10 +307,6 @@ void reset_keyboard() {
     std::lock_guard lock(keyboard_mutex);
     keyboard_ring().clear();
     held_keys.clear();
-}
-
-void set_full_screen_hook(void (*hook)()) {
-    full_screen_hook.store(hook);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,9 +59,6 @@ class key_ring {
 key_ring& keyboard_ring();
 void reset_keyboard();  // ring, held keys (start-up and tests)
 
-// Hook for Alt+Enter (one step of the full-screen cycle); set by the window layer.
-void set_full_screen_hook(void (*hook)());
-
 // Program-thread side.
 console_string* inkey();
 

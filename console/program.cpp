@@ -1,14 +1,19 @@
 #include "console/program.hpp"
 
+#include <memory>
 #include <thread>
 
 #include "console/console_string.hpp"
 #include "console/end_program.hpp"
 #include "console/flags.hpp"
+#include "console/frame_builder.hpp"
 #include "console/host.hpp"
 #include "console/housekeeping.hpp"
+#include "console/input_line.hpp"
 #include "console/keyboard.hpp"
+#include "console/lock_watch.hpp"
 #include "console/numeric.hpp"
+#include "console/palette.hpp"
 #include "console/program_arena.hpp"
 #include "console/return_stack.hpp"
 #include "console/text_screen.hpp"
@@ -16,14 +21,22 @@
 namespace console {
 
 void reset_runtime() {
+    flags().reset();
     reset_program_arena();
-    reset_keyboard();
+    return_stack() = gosub_return_stack();
+    reset_strings();
+    reset_rnd();
     display_page().reset();
     set_destination(nullptr);
-    flags().reset();
-    reset_strings();
-    return_stack() = gosub_return_stack();
-    reset_rnd();
+    active_palette() = default_palette();
+    reset_keyboard();
+    set_input_variable(nullptr);
+    reset_lock_watch();
+    frames().reset();
+    // A builder as new: frame numbers start again, so what it knew of the old ones must go too.
+    frame_builder& builder = program_frame_builder();
+    std::destroy_at(&builder);
+    std::construct_at(&builder, frames());
 }
 
 void begin_game_routine() {

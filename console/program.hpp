@@ -5,9 +5,12 @@ namespace console {
 
 using game_routine = void (*)();
 
-// The state of a fresh run: screen of spaces with attribute 7 and the cursor hidden, printing to
-// page 0, flags clear, no strings, empty key ring and no held keys, a fresh arena, an empty
-// return stack, the random generator at its seed. Start-up and the scripted host begin here.
+// Every piece of runtime state as a fresh run has it: flags clear and no error line, a fresh
+// arena, an empty return stack, no strings, the random generator at its seed, page 0 of spaces
+// with attribute 7 and the cursor hidden, printing to page 0, the default palette, an empty key
+// ring and no held keys, no input variable, the lock watch at its first look, all frame slots
+// free with the counters at start and the frame builder without an earlier frame. Start-up and
+// the test hosts begin here. The host is not state but the seam: set it before.
 void reset_runtime();
 
 // Start-up steps 1 and 2: set up the runtime (reset_runtime, then the lock keys that are on

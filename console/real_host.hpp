@@ -4,10 +4,10 @@
 
 namespace console {
 
-// The host of the real program: real threads, sleeps and process exit. Message boxes and the
-// lock keys are the window layer's, which subclasses this host; the base shows a box as its
-// caption and text on stderr and answers OK (or No, so an error without a window stops the
-// program), and reports no lock key on.
+// The host of the real program: real threads, sleeps and process exit. Message boxes, the lock
+// keys and the full-screen step are the window layer's, which subclasses this host; the base
+// shows a box as its caption and text on stderr and answers OK (or No, so an error without a
+// window stops the program), reports no lock key on and has no full screen to step.
 class real_host : public host {
   public:
     void sleep_ms(std::uint32_t ms) override;

@@ -17,6 +17,7 @@
 #include "console/host.hpp"
 #include "console/input_line.hpp"
 #include "console/keyboard.hpp"
+#include "console/program.hpp"
 #include "console/text_screen.hpp"
 
 namespace {
@@ -102,17 +103,10 @@ std::string padded(std::string text) {
 class NumberPrompt : public ::testing::Test {
   protected:
     void SetUp() override {
-        flags().reset();
-        reset_strings();
-        reset_keyboard();
-        set_destination(nullptr);
-        display_page().reset();
         set_host(host_);
+        reset_runtime();
     }
-    void TearDown() override {
-        reset_keyboard();
-        flags().reset();
-    }
+    void TearDown() override { reset_runtime(); }
 
     // Prints the prompt's "? " at (row, column) and reads one number.
     float prompt_at(int row, int column, float before = -7) {

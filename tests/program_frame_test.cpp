@@ -13,6 +13,7 @@
 
 #include "console/end_program.hpp"
 #include "console/flags.hpp"
+#include "console/frame_builder.hpp"
 #include "console/housekeeping.hpp"
 #include "console/keyboard.hpp"
 #include "console/program.hpp"
@@ -366,6 +367,7 @@ class recording_host final : public console::host {
   public:
     std::vector<std::uint32_t> sleeps;
     int sleeps_until_parked = -1;
+    int lock_key_reads = 0;
 
     void sleep_ms(std::uint32_t ms) override {
         sleeps.push_back(ms);
@@ -377,26 +379,28 @@ class recording_host final : public console::host {
                                     console::box_buttons) override {
         return console::box_answer::ok;
     }
-    console::lock_state lock_keys() override { return {}; }
+    console::lock_state lock_keys() override {
+        ++lock_key_reads;  // once a lock-key watch
+        return {};
+    }
     [[noreturn]] void exit_process(int code) override { throw thrown_exit{code}; }
     [[noreturn]] void park_program_thread() override { throw thrown_exit{-1}; }
 };
 
-int frame_passes = 0;
-int lock_key_passes = 0;
+// Frame passes, as the blink counter counts them.
+std::uint32_t frame_passes() {
+    return console::frames().blink_counter.load();
+}
 
 class HousekeepingPass : public ::testing::Test {
   protected:
     void SetUp() override {
         console::set_host(host_);
-        console::flags().reset();
-        frame_passes = lock_key_passes = 0;
-        console::set_housekeeping_hooks({[] { ++frame_passes; }, [] { ++lock_key_passes; }});
+        console::reset_runtime();
     }
     void TearDown() override {
-        console::set_housekeeping_hooks({});
         console::set_host(previous_);
-        console::flags().reset();
+        console::reset_runtime();
     }
     console::host& previous_ = console::current_host();
     recording_host host_;
@@ -405,8 +409,8 @@ class HousekeepingPass : public ::testing::Test {
 TEST_F(HousekeepingPass, AlternatesTheFramePassAndTheLockKeys) {
     for (std::uint32_t pass = 0; pass < 4; ++pass)
         console::housekeeping_pass(pass);
-    EXPECT_EQ(frame_passes, 2);
-    EXPECT_EQ(lock_key_passes, 2);
+    EXPECT_EQ(frame_passes(), 2u);
+    EXPECT_EQ(host_.lock_key_reads, 2);
     EXPECT_EQ(host_.sleeps, (std::vector<std::uint32_t>{15, 1, 15, 1, 15, 1, 15, 1}));
 }
 
@@ -436,7 +440,8 @@ TEST_F(HousekeepingPass, AStopRequestRunsTheStopSequenceUntilBothThreadsFinished
         EXPECT_EQ(host_.sleeps, c.sleeps);
         EXPECT_EQ(f.stop_now.load(), 1u);
         EXPECT_EQ(f.event_flag.load(), 1u);
-        EXPECT_EQ(frame_passes + lock_key_passes, 0);
+        EXPECT_EQ(frame_passes(), 0u);
+        EXPECT_EQ(host_.lock_key_reads, 0);
     }
 }
 

@@ -126,16 +126,9 @@ TEST(SnapBack, WindowOfAnotherSizeReturnsToTheFrameSize) {
     EXPECT_FALSE(display.arrange(640, 400).reshape_to_frame);
 }
 
-// Alt+Enter reaches the full-screen hook and never the key ring.
-int steps = 0;
-void count_step() {
-    ++steps;
-}
-
+// Alt+Enter reaches the host's full-screen step and never the key ring.
 TEST(FullScreenCycle, AltEnterIsNotQueuedForTheGame) {
     console::testing::scripted_host host;
-    console::set_full_screen_hook(&count_step);
-    steps = 0;
     for (int alt : {console::key::left_alt, console::key::right_alt}) {
         console::key_down(alt);
         for (int i = 0; i < 5; ++i) {
@@ -144,9 +137,8 @@ TEST(FullScreenCycle, AltEnterIsNotQueuedForTheGame) {
         }
         console::key_up(alt);
     }
-    EXPECT_EQ(steps, 10);
+    EXPECT_EQ(host.full_screen_steps(), 10);
     EXPECT_TRUE(console::keyboard_ring().empty());
-    console::set_full_screen_hook(nullptr);
 }
 
 }  // namespace
