@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console_string.hpp"
+#include "console/number_text.hpp"
 #include "console/text_screen.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "console/console_string.hpp"
-#include "console/flags.hpp"
 #include "console/keyboard.hpp"
+#include "console/program.hpp"
 #include "console/real_host.hpp"
 
 namespace {
@@ -24,9 +24,7 @@ double seconds_since(clock_type::time_point start) {
 void inkey_polls_against_yields(benchmark::State& state) {
     console::real_host host;
     console::set_host(host);
-    console::flags().reset();
-    console::reset_strings();
-    console::reset_keyboard();
+    console::reset_runtime();
     const std::uint32_t mark = console::temp_string_mark();
 
     double yield_seconds = 0;
@@ -55,15 +53,12 @@ BENCHMARK(inkey_polls_against_yields)->Unit(benchmark::kMillisecond);
 void inkey_polls_with_keys(benchmark::State& state) {
     console::real_host host;
     console::set_host(host);
-    console::flags().reset();
-    console::reset_strings();
-    console::reset_keyboard();
+    console::reset_runtime();
     const std::uint32_t mark = console::temp_string_mark();
     for (auto _ : state) {
         for (int i = 0; i < polls_per_round; ++i) {
             console::key_down('p');
-            benchmark::DoNotOptimize(
-                console::strings_equal(console::inkey(), console::text("p")));
+            benchmark::DoNotOptimize(console::strings_equal(console::inkey(), console::text("p")));
             console::free_temp_strings(mark, 0);
         }
     }

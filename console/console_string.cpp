@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::uint32_t least_capacity = 128;
 constexpr std::uint32_t strings_per_block = 256;
-constexpr int out_of_memory = 257;
 
 struct string_pool {
     std::vector<console_string*> blocks;
@@ -47,14 +46,14 @@ console_string* take_string() {
     if (p.free_list == nullptr) {
         console_string* block = new (std::nothrow) console_string[strings_per_block];
         if (block == nullptr) {
-            raise_error(out_of_memory);
+            raise_error(error::out_of_memory);
             return nullptr;
         }
         try {
             p.blocks.push_back(block);
         } catch (const std::bad_alloc&) {
             delete[] block;
-            raise_error(out_of_memory);
+            raise_error(error::out_of_memory);
             return nullptr;
         }
         for (std::uint32_t i = strings_per_block; i-- > 0;) {
@@ -90,7 +89,7 @@ void register_temporary(console_string* s) {
     try {
         p.temporaries.push_back(s);
     } catch (const std::bad_alloc&) {
-        raise_error(out_of_memory);
+        raise_error(error::out_of_memory);
     }
 }
 
@@ -108,7 +107,7 @@ bool reserve(console_string* s, std::uint32_t length) {
             capacity = capacity > UINT32_MAX / 2 ? length : capacity * 2;
         char* storage = new (std::nothrow) char[capacity];
         if (storage == nullptr) {
-            raise_error(out_of_memory);
+            raise_error(error::out_of_memory);
             return false;
         }
         delete[] s->storage;
@@ -196,7 +195,7 @@ console_string* string_concat(console_string* left, console_string* right) {
         return right;
     std::uint64_t total = std::uint64_t{left->length} + right->length;
     if (total > UINT32_MAX) {
-        raise_error(out_of_memory);
+        raise_error(error::out_of_memory);
         return nullptr;
     }
     console_string* result = string_new(static_cast<std::uint32_t>(total), 1);
@@ -246,6 +245,14 @@ char* string_data(console_string* s) {
 
 std::uint32_t string_length(const console_string* s) {
     return s == nullptr ? 0 : s->length;
+}
+
+std::int32_t strings_equal(console_string* a, console_string* b) {
+    return string_bytes(a) == string_bytes(b) ? -1 : 0;
+}
+
+std::int32_t strings_differ(console_string* a, console_string* b) {
+    return string_bytes(a) == string_bytes(b) ? 0 : -1;
 }
 
 void reset_strings() {

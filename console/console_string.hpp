@@ -30,6 +30,10 @@ std::string_view string_bytes(const console_string* s);
 char* string_data(console_string* s);
 std::uint32_t string_length(const console_string* s);
 
+// The comparisons = and <>: -1 when true, 0 when false.
+std::int32_t strings_equal(console_string* a, console_string* b);
+std::int32_t strings_differ(console_string* a, console_string* b);
+
 // Convenience for game code: a read-only view of a literal.
 inline console_string* text(std::string_view literal) {
     return string_literal(literal.data(), static_cast<std::uint32_t>(literal.size()));

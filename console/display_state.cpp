@@ -3,9 +3,9 @@
 namespace console {
 
 picture_rect scale_picture(int window_width, int window_height, int frame_width, int frame_height,
-                           int display_mode, bool smooth_scaling) {
-    bool scaled = display_mode == 1 || display_mode == 2;
-    bool keep_ratio = display_mode == 2;
+                           display_kind display_mode, bool smooth_scaling) {
+    bool scaled = display_mode != display_kind::window;
+    bool keep_ratio = display_mode == display_kind::full_screen_aspect_ratio;
     bool smooth = scaled && smooth_scaling;
     if (window_width == frame_width && window_height == frame_height)
         return {0, 0, frame_width, frame_height, false};
@@ -25,11 +25,12 @@ picture_rect scale_picture(int window_width, int window_height, int frame_width,
 }
 
 void display_state::alt_enter_step() {
-    int mode = display_request >= 0 ? display_request : display_mode;
-    if (mode == 2 && smooth_scaling) {
-        mode = 0;
-    } else if (smooth_scaling || mode == 0) {
-        ++mode;
+    display_kind mode = display_request.value_or(display_mode);
+    if (mode == display_kind::full_screen_aspect_ratio && smooth_scaling) {
+        mode = display_kind::window;
+    } else if (smooth_scaling || mode == display_kind::window) {
+        mode = mode == display_kind::window ? display_kind::full_screen_stretched
+                                            : display_kind::full_screen_aspect_ratio;
         smooth_scaling = false;
     } else {
         smooth_scaling = true;
@@ -50,26 +51,24 @@ void display_state::reshaped(int width, int height) {
 window_requests display_state::arrange(int frame_width, int frame_height) {
     window_requests requests;
     resized = false;
-    if (display_mode == 0 && display_request < 0 &&
+    if (display_mode == display_kind::window && !display_request &&
         (client_width != frame_width || client_height != frame_height)) {
         requests.reshape_to_frame = true;
         requests.redisplay = true;
         reshape_in_flight = true;
     }
-    if (!reshape_in_flight && display_request >= 0) {
-        if (display_request == 0) {
-            if (display_mode != 0) {
+    if (!reshape_in_flight && display_request) {
+        if (*display_request == display_kind::window) {
+            if (display_mode != display_kind::window) {
                 reshape_in_flight = true;
                 requests.reshape_to_frame = true;
                 requests.redisplay = true;
             }
-            display_mode = 0;
-        } else {
-            if (display_mode == 0)
-                requests.full_screen = true;
-            display_mode = display_request;
+        } else if (display_mode == display_kind::window) {
+            requests.full_screen = true;
         }
-        display_request = -1;
+        display_mode = *display_request;
+        display_request.reset();
     }
     return requests;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <optional>
+
 namespace console {
+
+// How the frame is shown (display_mode).
+enum class display_kind { window, full_screen_stretched, full_screen_aspect_ratio };
 
 // The rectangle of the window that the frame covers, from the window's top-left corner.
 struct picture_rect {
@@ -12,9 +17,8 @@ struct picture_rect {
     friend bool operator==(const picture_rect&, const picture_rect&) = default;
 };
 
-// display_mode: 0 window, 1 full screen stretched, 2 full screen at the frame's aspect ratio.
 picture_rect scale_picture(int window_width, int window_height, int frame_width, int frame_height,
-                           int display_mode, bool smooth_scaling);
+                           display_kind display_mode, bool smooth_scaling);
 
 // What the display callback asks of the window system after arranging the display.
 struct window_requests {
@@ -27,9 +31,9 @@ struct window_requests {
 // Kept apart from the window system so that its rules can be run without a window.
 class display_state {
   public:
-    int display_mode = 0;
+    display_kind display_mode = display_kind::window;
     bool smooth_scaling = false;
-    int display_request = -1;  // -1: none
+    std::optional<display_kind> display_request;  // what Alt+Enter asked for, until carried out
     int client_width = 640, client_height = 400;
     int previous_width = 640, previous_height = 400;
     bool reshape_in_flight = true;  // until the first reshape report

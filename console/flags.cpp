@@ -1,25 +1,21 @@
 #include "console/flags.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/host.hpp"
-#include "console/real_host.hpp"
 
 namespace console {
 
 namespace {
 
-// Until start-up (or a test) installs its host: real sleeps, boxes on stderr, a plain exit.
-real_host fallback;
-std::atomic<host*> installed_host{&fallback};
-
 std::uint32_t error_line = 0;
 
 const char* error_description(std::uint32_t number) {
     switch (number) {
-        case 5:
+        case error::illegal_function_call:
             return "Illegal function call";
-        case 9:
+        case error::subscript_out_of_range:
             return "Subscript out of range";
         default:
             return "";
@@ -27,14 +23,6 @@ const char* error_description(std::uint32_t number) {
 }
 
 }  // namespace
-
-host& current_host() {
-    return *installed_host.load(std::memory_order_acquire);
-}
-
-void set_host(host& h) {
-    installed_host.store(&h, std::memory_order_release);
-}
 
 void shared_flags::reset() {
     for (auto* flag : {&event_flag, &pending_error, &pause_flag, &stop_requested, &close_requested,
@@ -48,23 +36,33 @@ shared_flags& flags() {
     return instance;
 }
 
+void close_hook() {
+    flags().close_requested.fetch_or(1, std::memory_order_acq_rel);
+}
+
 bool is_critical_error(int number) {
-    return number == 11 || number == 256 || number == 257 || (number >= 502 && number <= 518);
+    return number == error::division_by_zero || number == error::out_of_stack_space ||
+           number == error::out_of_memory ||
+           (number >= error::first_numbered_out_of_memory &&
+            number <= error::last_numbered_out_of_memory);
 }
 
 error_box_text critical_error_text(int number) {
     error_box_text box{};
     const char* text = "Out of memory";
-    if (number == 11) {
+    bool numbered = true;
+    if (number == error::division_by_zero) {
         text = "Division by zero";
-    } else if (number == 256) {
+        numbered = false;
+    } else if (number == error::out_of_stack_space) {
         text = "Out of stack space";
+        numbered = false;
     }
-    if (number == 11 || number == 256) {
+    if (!numbered) {
         std::snprintf(box.caption, sizeof box.caption, "%s", "Critical Error");
     } else {
         std::snprintf(box.caption, sizeof box.caption, "%s%u", "Critical Error #",
-                      static_cast<unsigned>(number == 257 ? 1 : number - 500));
+                      static_cast<unsigned>(number == error::out_of_memory ? 1 : number - 500));
     }
     std::snprintf(box.text, sizeof box.text, "%s", text);
     return box;
@@ -90,7 +88,7 @@ void raise_error(int number) {
     if (f.pending_error.load(std::memory_order_relaxed) != 0)
         return;
     if (number <= 0)
-        number = 5;
+        number = error::illegal_function_call;
     f.pending_error.store(static_cast<std::uint32_t>(number));
     f.event_flag.store(1);
 }
@@ -112,7 +110,7 @@ void report_error() {
 }
 
 void stop_program_thread() {
-    flags().threads_finished.fetch_or(1);
+    flags().threads_finished.fetch_or(shared_flags::program_thread_parked);
     current_host().park_program_thread();
     std::abort();  // a host's park never returns
 }

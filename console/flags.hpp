@@ -5,6 +5,26 @@
 
 namespace console {
 
+// The run-time errors the console raises. raise_error takes any number (one of 0 or less becomes
+// illegal_function_call), so these stay plain ints.
+namespace error {
+enum number : int {
+    // Reach the run-time error dialog.
+    illegal_function_call = 5,
+    subscript_out_of_range = 9,
+    // Critical: a box, then the process ends.
+    division_by_zero = 11,
+    out_of_stack_space = 256,
+    out_of_memory = 257,  // "Critical Error #1"
+    // Out of memory in one of the console's own allocations: "Critical Error #2" to "#18".
+    first_numbered_out_of_memory = 502,
+    arena_out_of_memory = 504,            // static_alloc
+    prompt_snapshot_out_of_memory = 516,  // input_line: the screen as before the prompt
+    prompt_screen_out_of_memory = 517,    // input_line: the screen being typed on
+    last_numbered_out_of_memory = 518,
+};
+}  // namespace error
+
 // The flags through which the runtime's threads signal each other. Each is written by the
 // threads named above it; no lock guards them.
 struct shared_flags {
@@ -20,13 +40,20 @@ struct shared_flags {
     std::atomic<std::uint32_t> close_requested{0};
     // The housekeeping thread: the stop sequence has begun.
     std::atomic<std::uint32_t> stop_now{0};
-    // Bit value 1: the program thread is parked; bit value 2: the event timer has ended.
+    // program_thread_parked (stop_program_thread), event_timer_ended (the event timer).
     std::atomic<std::uint32_t> threads_finished{0};
+    static constexpr std::uint32_t program_thread_parked = 1;
+    static constexpr std::uint32_t event_timer_ended = 2;
+    static constexpr std::uint32_t all_finished = program_thread_parked | event_timer_ended;
 
     void reset();
 };
 
 shared_flags& flags();
+
+// The window's close button: sets the lowest bit of close_requested, and the housekeeping thread
+// stops the program.
+void close_hook();
 
 // The statement's pending run-time error, 0 when none.
 inline std::uint32_t pending_error() {

@@ -15,6 +15,8 @@ struct lock_state {
 
 // Everything that differs between the real program and the tests. The runtime reaches the
 // platform only through this interface, so the scripted host can run a game with virtual time.
+// It is the one seam: what the housekeeping thread does on its passes (frames, the lock-key
+// watch) is the runtime's own, and only the lock keys' state comes from here.
 class host {
   public:
     virtual ~host() = default;
@@ -44,6 +46,10 @@ class host {
     // Parks the program thread for good (stop_program_thread). The real host sleeps until the
     // process ends; the scripted host unwinds the game routine instead.
     [[noreturn]] virtual void park_program_thread() = 0;
+
+    // Alt+Enter: one step of the full-screen cycle. Called on the window thread by key_down,
+    // which never queues that key. Without a window there is nothing to step.
+    virtual void full_screen_step() {}
 };
 
 // The host in force. Set once by program start-up (or by a test) before any runtime thread runs.

@@ -9,6 +9,7 @@
 #include "console/control_bytes.hpp"
 #include "console/flags.hpp"
 #include "console/host.hpp"
+#include "console/input_line.hpp"
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
 
@@ -356,12 +357,12 @@ void input_line(std::int32_t count, std::int32_t new_line_flag) {
 
     std::unique_ptr<text_screen> snapshot(new (std::nothrow) text_screen);
     if (!snapshot) {
-        raise_error(516);  // critical: ends the process
+        raise_error(error::prompt_snapshot_out_of_memory);  // critical: ends the process
         return;
     }
     std::unique_ptr<text_screen> working(new (std::nothrow) text_screen);
     if (!working) {
-        raise_error(517);
+        raise_error(error::prompt_screen_out_of_memory);
         return;
     }
 

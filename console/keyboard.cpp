@@ -201,7 +201,6 @@ class held_key_set {
 
 std::mutex keyboard_mutex;
 held_key_set held_keys;
-std::atomic<void (*)()> full_screen_hook{nullptr};
 
 bool shift_held() {
     return held_keys.has(key::left_shift) || held_keys.has(key::right_shift);
@@ -261,9 +260,8 @@ void key_down(int code) {
         return;
     }
     if (code == 13 && alt_held()) {
-        lock.unlock();  // the window layer's hook runs without the keyboard's lock
-        if (auto hook = full_screen_hook.load())
-            hook();
+        lock.unlock();  // the window's step runs without the keyboard's lock
+        current_host().full_screen_step();
         return;
     }
     if (code >= 0 && code < 256) {
@@ -311,10 +309,6 @@ void reset_keyboard() {
     held_keys.clear();
 }
 
-void set_full_screen_hook(void (*hook)()) {
-    full_screen_hook.store(hook);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Program-thread side.
 
@@ -329,14 +323,6 @@ console_string* inkey() {
     if (character != 0 || scan == 0)
         return chr(character);
     return string_concat(chr(0), chr(scan));
-}
-
-std::int32_t strings_equal(console_string* a, console_string* b) {
-    return string_bytes(a) == string_bytes(b) ? -1 : 0;
-}
-
-std::int32_t strings_differ(console_string* a, console_string* b) {
-    return string_bytes(a) == string_bytes(b) ? 0 : -1;
 }
 
 }  // namespace console

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string_view>
 
 #include "console/console_string.hpp"
 
@@ -61,21 +60,7 @@ class key_ring {
 key_ring& keyboard_ring();
 void reset_keyboard();  // ring, held keys (start-up and tests)
 
-// Hook for Alt+Enter (one step of the full-screen cycle); set by the window layer.
-void set_full_screen_hook(void (*hook)());
-
 // Program-thread side.
 console_string* inkey();
-std::int32_t strings_equal(console_string* a, console_string* b);
-std::int32_t strings_differ(console_string* a, console_string* b);
-
-// The number prompt for the variables of the table (the games read one single each time).
-void set_input_variable(float* variable);
-void input_line(std::int32_t count, std::int32_t new_line_flag);
-
-// The rules of a single-precision entry: whether the whole typed text passes them (every prefix
-// of an entry built key by key has passed too), and the value of a passing text.
-bool single_entry_passes(std::string_view entry);
-float single_entry_value(std::string_view entry);
 
 }  // namespace console

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/text_screen.hpp"
+#include "console/number_text.hpp"
 
 namespace console {
 

@@ -65,13 +65,13 @@ std::uint64_t float_to_index(extended x) {
 std::uint32_t check_subscript(std::uint32_t offset, std::uint32_t count) {
     if (offset < count)
         return offset;
-    raise_error(9);
+    raise_error(error::subscript_out_of_range);
     return 0;
 }
 
 extended power(extended base, extended exponent) {
     if (base < 0 && (std::isnan(exponent) || exponent != std::floor(exponent))) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return 0;
     }
     return std::pow(base, exponent);
@@ -101,7 +101,7 @@ void set_fpu_precision() {
 }
 
 void on_arithmetic_fault(int) {
-    raise_error(11);
+    raise_error(error::division_by_zero);
 }
 
 void enter_game_routine_numerics() {

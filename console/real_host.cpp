@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/flags.hpp"
-
 namespace console {
 
 void real_host::sleep_ms(std::uint32_t ms) {
@@ -36,9 +34,8 @@ void real_host::exit_process(int code) {
 }
 
 void real_host::park_program_thread() {
+    // Before and after stop_now alike: the stop sequence ends the process around this thread.
     // Only this object's own sleep: the host in force may be replaced meanwhile (tests).
-    while (flags().stop_now.load(std::memory_order_acquire) == 0)
-        real_host::sleep_ms(16);
     for (;;)
         real_host::sleep_ms(16);
 }

@@ -4,10 +4,10 @@
 
 namespace console {
 
-// The host of the real program: real threads, sleeps and process exit. Message boxes and the
-// lock keys are the window layer's, which subclasses this host; the base shows a box as its
-// caption and text on stderr and answers OK (or No, so an error without a window stops the
-// program), and reports no lock key on.
+// The host of the real program: real threads, sleeps and process exit. Message boxes, the lock
+// keys and the full-screen step are the window layer's, which subclasses this host; the base
+// shows a box as its caption and text on stderr and answers OK (or No, so an error without a
+// window stops the program), reports no lock key on and has no full screen to step.
 class real_host : public host {
   public:
     void sleep_ms(std::uint32_t ms) override;
@@ -18,7 +18,7 @@ class real_host : public host {
     // Flushes the standard streams and ends the process at once, without running static
     // destructors under the threads that still run.
     [[noreturn]] void exit_process(int code) override;
-    // Sleeps in 16 ms steps until stop_now is set, then for ever.
+    // Sleeps in 16 ms steps until the process ends.
     [[noreturn]] void park_program_thread() override;
 };
 

@@ -1,5 +1,8 @@
 #include "console/statement.hpp"
 
+#include "console/input_line.hpp"
+#include "console/poll_events.hpp"
+
 namespace console {
 
 void statement_check(std::uint32_t line) {

@@ -4,10 +4,13 @@
 #include <utility>
 
 #include "console/console_string.hpp"
+#include "console/end_program.hpp"
 #include "console/flags.hpp"
 #include "console/keyboard.hpp"
 #include "console/numeric.hpp"
 #include "console/program.hpp"
+#include "console/program_arena.hpp"
+#include "console/return_stack.hpp"
 
 namespace console {
 

@@ -5,6 +5,7 @@
 #include "console/control_bytes.hpp"
 #include "console/flags.hpp"
 #include "console/host.hpp"
+#include "console/number_text.hpp"
 
 namespace console {
 
@@ -416,7 +417,7 @@ void locate(std::int32_t row, std::int32_t column, std::int32_t cursor_flag, std
         (column_given && (column < 1 || column > screen_width)) ||
         (flag_given && (cursor_flag < 0 || cursor_flag > 1)) ||
         (start_given && (start < 0 || start > 31)) || (stop_given && (stop < 0 || stop > 31))) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return;
     }
     if (row_given) {
@@ -444,7 +445,7 @@ void cls(std::int32_t, std::uint32_t, std::int32_t) {
 
 console_string* chr(std::int32_t code) {
     if (code < 0 || code > 255) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return string_new(0, 1);
     }
     console_string* s = string_new(1, 1);

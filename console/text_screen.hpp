@@ -60,7 +60,6 @@ void locate(std::int32_t row, std::int32_t column, std::int32_t cursor_flag, std
             std::int32_t stop, std::uint32_t given_mask);
 void cls(std::int32_t mode, std::uint32_t colour, std::int32_t given_mask);
 console_string* chr(std::int32_t code);
-console_string* format_single(float value);
 
 // The games' forms: locate(row, column) with mask 3, cls() with nothing given.
 inline void locate(std::int32_t row, std::int32_t column) {

@@ -1,7 +1,10 @@
 #pragma once
 
-// A small host for the console core's own tests: virtual sleeps, recorded boxes answered from a
-// queue, and exit or parking thrown as exceptions so a test can catch where the program ends.
+// A small host for the tests that call the console's operations one by one, with no game
+// routine to run: sleeps only counted, recorded boxes answered from a queue, and exit or parking
+// thrown as exceptions so a test can catch where the program ends. A whole routine with keys
+// typed in virtual time runs in console::testing::scripted_host instead; both begin from the
+// same reset.
 
 #include <deque>
 #include <string>
@@ -11,6 +14,7 @@
 #include "console/flags.hpp"
 #include "console/host.hpp"
 #include "console/numeric.hpp"
+#include "console/program.hpp"
 #include "console/text_screen.hpp"
 
 namespace console_test {
@@ -29,12 +33,8 @@ struct shown_box {
 class fake_host final : public console::host {
   public:
     fake_host() : previous_(&console::current_host()) {
-        console::flags().reset();
-        console::reset_strings();
-        console::reset_rnd();
-        console::set_destination(nullptr);
-        console::display_page().reset();
         console::set_host(*this);
+        console::reset_runtime();
     }
     ~fake_host() override { console::set_host(*previous_); }
     fake_host(const fake_host&) = delete;

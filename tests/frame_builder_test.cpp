@@ -383,13 +383,10 @@ TEST(ShowNewest, NothingBeforeTheFirstFrameThenTheNewestReady) {
 TEST(FramePass, AdvancesTheBlinkCounterAndBuildsFromPageZero) {
     console::testing::scripted_host host;
     frame_exchange& exchange = console::frames();
-    exchange.reset();
-    console::program_frame_builder().invalidate();
     std::uint32_t before = exchange.blink_counter.load();
     console::frame_pass();
     EXPECT_EQ(exchange.blink_counter.load(), before + 1);
     EXPECT_EQ(exchange.slots[2].state.load(), slot_state::ready);
-    exchange.reset();
 }
 
 // The builder and the window thread never hold the same slot: the window reads the shown

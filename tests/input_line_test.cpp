@@ -16,7 +16,9 @@
 #include "console/control_bytes.hpp"
 #include "console/flags.hpp"
 #include "console/host.hpp"
+#include "console/input_line.hpp"
 #include "console/keyboard.hpp"
+#include "console/program.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/text_screen.hpp"
 
@@ -100,17 +102,10 @@ using console::testing::padded;
 class NumberPrompt : public ::testing::Test {
   protected:
     void SetUp() override {
-        flags().reset();
-        reset_strings();
-        reset_keyboard();
-        set_destination(nullptr);
-        display_page().reset();
         set_host(host_);
+        reset_runtime();
     }
-    void TearDown() override {
-        reset_keyboard();
-        flags().reset();
-    }
+    void TearDown() override { reset_runtime(); }
 
     // Prints the prompt's "? " at (row, column) and reads one number.
     float prompt_at(int row, int column, float before = -7) {

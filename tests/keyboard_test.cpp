@@ -10,16 +10,19 @@
 
 #include "console/flags.hpp"
 #include "console/host.hpp"
+#include "console/program.hpp"
+#include "console/real_host.hpp"
 #include "console/text_screen.hpp"
 
 namespace {
 
 using namespace console;
 
-// Counts the yields of inkey; nothing here sleeps, shows a box or ends.
+// Counts the yields of inkey and the full-screen steps; nothing here sleeps, shows a box or ends.
 class counting_host final : public host {
   public:
     int yields = 0;
+    int full_screen_steps = 0;
     void sleep_ms(std::uint32_t) override {}
     void yield() override { ++yields; }
     box_answer message_box(std::string_view, std::string_view, box_buttons) override {
@@ -28,6 +31,7 @@ class counting_host final : public host {
     lock_state lock_keys() override { return {}; }
     [[noreturn]] void exit_process(int) override { std::abort(); }
     [[noreturn]] void park_program_thread() override { std::abort(); }
+    void full_screen_step() override { ++full_screen_steps; }
 };
 
 using entry = std::pair<int, int>;  // character, scan code
@@ -35,17 +39,10 @@ using entry = std::pair<int, int>;  // character, scan code
 class Keyboard : public ::testing::Test {
   protected:
     void SetUp() override {
-        flags().reset();
-        reset_strings();
-        reset_keyboard();
-        set_full_screen_hook(nullptr);
         set_host(host_);
+        reset_runtime();
     }
-    void TearDown() override {
-        reset_keyboard();
-        set_full_screen_hook(nullptr);
-        flags().reset();
-    }
+    void TearDown() override { reset_runtime(); }
 
     static std::vector<entry> drain() {
         std::vector<entry> entries;
@@ -240,8 +237,6 @@ TEST_F(Keyboard, KeyThatEndsAPauseIsSwallowed) {
     EXPECT_EQ(drain(), (std::vector<entry>{{'y', 21}}));
 }
 
-int full_screen_steps = 0;
-
 // What a pause does to the keys with a meaning of their own: the stop keys stop and leave the
 // pause set, a second pause key keeps it, and Alt+Enter only ends it.
 TEST_F(Keyboard, KeysWithAMeaningOfTheirOwnDuringAPause) {
@@ -257,8 +252,6 @@ TEST_F(Keyboard, KeysWithAMeaningOfTheirOwnDuringAPause) {
         {"Alt+Enter", {alt, 13}, false, false},
         {"an arrow", {key::up}, false, false},
     };
-    full_screen_steps = 0;
-    set_full_screen_hook([] { ++full_screen_steps; });
     for (const pause_case& c : cases) {
         SCOPED_TRACE(c.name);
         flags().reset();
@@ -269,7 +262,7 @@ TEST_F(Keyboard, KeysWithAMeaningOfTheirOwnDuringAPause) {
             key_up(*it);
         EXPECT_EQ(flags().stop_requested.load(), c.stop ? 1u : 0u);
         EXPECT_EQ(flags().pause_flag.load() & 1, c.still_paused ? 1u : 0u);
-        EXPECT_EQ(full_screen_steps, 0);
+        EXPECT_EQ(host_.full_screen_steps, 0);
         EXPECT_TRUE(drain().empty());
     }
 }
@@ -314,20 +307,20 @@ TEST_F(Keyboard, StopKeysNeverReachTheGame) {
 }
 
 TEST_F(Keyboard, AltEnterStepsTheFullScreenCycleAndIsNotQueued) {
-    full_screen_steps = 0;
-    set_full_screen_hook([] { ++full_screen_steps; });
     key_down(alt);
     type(13);
-    EXPECT_EQ(full_screen_steps, 1);
+    EXPECT_EQ(host_.full_screen_steps, 1);
     key_up(alt);
     type(13);
-    EXPECT_EQ(full_screen_steps, 1);
+    EXPECT_EQ(host_.full_screen_steps, 1);
     EXPECT_EQ(drain(), (std::vector<entry>{{13, 28}}));
 
-    set_full_screen_hook(nullptr);  // before the window exists: still not queued
+    real_host no_window;  // no full screen to step: still not queued
+    set_host(no_window);
     key_down(alt);
     type(13);
     EXPECT_TRUE(drain().empty());
+    set_host(host_);
 }
 
 TEST_F(Keyboard, InkeyReadsOneKeyAsOneOrTwoCharacters) {

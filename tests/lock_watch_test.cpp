@@ -8,6 +8,7 @@
 #include "console/host.hpp"
 #include "console/keyboard.hpp"
 #include "console/lock_watch.hpp"
+#include "console/program.hpp"
 
 namespace {
 
@@ -32,14 +33,10 @@ class LockWatch : public ::testing::Test {
     void SetUp() override {
         previous_ = &console::current_host();
         console::set_host(host);
-        console::flags().reset();
-        console::reset_keyboard();
-        console::reset_lock_watch();
+        console::reset_runtime();
     }
     void TearDown() override {
-        console::reset_lock_watch();
-        console::reset_keyboard();
-        console::flags().reset();
+        console::reset_runtime();
         console::set_host(*previous_);
     }
     bool paused() const { return (console::flags().pause_flag.load() & 1) != 0; }

@@ -1,4 +1,5 @@
 // Play mode of noughts row for row, the prompts' numbers and the key polls.
+#include "console/flags.hpp"
 #include "console/numeric.hpp"
 #include "tests/noughts_fixture.hpp"
 

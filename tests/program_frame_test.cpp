@@ -11,10 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "console/end_program.hpp"
 #include "console/flags.hpp"
+#include "console/frame_builder.hpp"
+#include "console/housekeeping.hpp"
 #include "console/keyboard.hpp"
 #include "console/program.hpp"
+#include "console/program_arena.hpp"
 #include "console/real_host.hpp"
+#include "console/return_stack.hpp"
 #include "console/statement.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
@@ -109,7 +114,7 @@ TEST(ProgramFrameStop, EveryStopPathEndsWithExitCodeZero) {
         c.script(host);
         EXPECT_EQ(host.run(c.routine), ending::parked);
         EXPECT_EQ(host.exit_code(), 0);
-        EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+        EXPECT_EQ(console::flags().threads_finished.load(), console::shared_flags::all_finished);
         EXPECT_EQ(host.row(25) == padded(end_line), c.end_line_shown);
         EXPECT_EQ(host.row(6), padded(""));
     }
@@ -364,37 +369,40 @@ class recording_host final : public console::host {
   public:
     std::vector<std::uint32_t> sleeps;
     int sleeps_until_parked = -1;
+    int lock_key_reads = 0;
 
     void sleep_ms(std::uint32_t ms) override {
         sleeps.push_back(ms);
         if (static_cast<int>(sleeps.size()) == sleeps_until_parked)
-            console::flags().threads_finished.store(3);
+            console::flags().threads_finished.store(console::shared_flags::all_finished);
     }
     void yield() override {}
     console::box_answer message_box(std::string_view, std::string_view,
                                     console::box_buttons) override {
         return console::box_answer::ok;
     }
-    console::lock_state lock_keys() override { return {}; }
+    console::lock_state lock_keys() override {
+        ++lock_key_reads;  // once a lock-key watch
+        return {};
+    }
     [[noreturn]] void exit_process(int code) override { throw thrown_exit{code}; }
     [[noreturn]] void park_program_thread() override { throw thrown_exit{-1}; }
 };
 
-int frame_passes = 0;
-int lock_key_passes = 0;
+// Frame passes, as the blink counter counts them.
+std::uint32_t frame_passes() {
+    return console::frames().blink_counter.load();
+}
 
 class HousekeepingPass : public ::testing::Test {
   protected:
     void SetUp() override {
         console::set_host(host_);
-        console::flags().reset();
-        frame_passes = lock_key_passes = 0;
-        console::set_housekeeping_hooks({[] { ++frame_passes; }, [] { ++lock_key_passes; }});
+        console::reset_runtime();
     }
     void TearDown() override {
-        console::set_housekeeping_hooks({});
         console::set_host(previous_);
-        console::flags().reset();
+        console::reset_runtime();
     }
     console::host& previous_ = console::current_host();
     recording_host host_;
@@ -403,8 +411,8 @@ class HousekeepingPass : public ::testing::Test {
 TEST_F(HousekeepingPass, AlternatesTheFramePassAndTheLockKeys) {
     for (std::uint32_t pass = 0; pass < 4; ++pass)
         console::housekeeping_pass(pass);
-    EXPECT_EQ(frame_passes, 2);
-    EXPECT_EQ(lock_key_passes, 2);
+    EXPECT_EQ(frame_passes(), 2u);
+    EXPECT_EQ(host_.lock_key_reads, 2);
     EXPECT_EQ(host_.sleeps, (std::vector<std::uint32_t>{15, 1, 15, 1, 15, 1, 15, 1}));
 }
 
@@ -434,7 +442,8 @@ TEST_F(HousekeepingPass, AStopRequestRunsTheStopSequenceUntilBothThreadsFinished
         EXPECT_EQ(host_.sleeps, c.sleeps);
         EXPECT_EQ(f.stop_now.load(), 1u);
         EXPECT_EQ(f.event_flag.load(), 1u);
-        EXPECT_EQ(frame_passes + lock_key_passes, 0);
+        EXPECT_EQ(frame_passes(), 0u);
+        EXPECT_EQ(host_.lock_key_reads, 0);
     }
 }
 
@@ -510,7 +519,7 @@ TEST(ThreadedProgramFrame, EndStatementThenAKeyExitsWithCodeZero) {
         code = host.wait_for_exit(std::chrono::seconds(attempt < 99 ? 1 : 20));
     }
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+    EXPECT_EQ(console::flags().threads_finished.load(), console::shared_flags::all_finished);
 }
 
 float threaded_prompt_value = -1;
@@ -538,7 +547,7 @@ TEST(ThreadedProgramFrame, CtrlBreakBetweenStatementsExitsWithCodeZero) {
     exit_recording_host& host = start_with_real_threads(polling_loop);
     press_together({console::key::brk});
     EXPECT_EQ(host.wait_for_exit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(console::flags().threads_finished.load(), 3u);
+    EXPECT_EQ(console::flags().threads_finished.load(), console::shared_flags::all_finished);
 }
 
 // Counts the 10 ms sleeps, which in a routine without prompts only the pause loop of the

@@ -11,37 +11,41 @@ namespace {
 
 using console::display_state;
 using console::picture_rect;
+using mode = console::display_kind;
+constexpr mode windowed = mode::window, stretched = mode::full_screen_stretched,
+               aspect = mode::full_screen_aspect_ratio;
 
 TEST(ScalePicture, Table) {
     struct scale_case {
         const char* what;
-        int width, height, mode;
+        int width, height;
+        mode display_mode;
         bool smooth;
         picture_rect expected;
     };
     const scale_case cases[] = {
-        {"window, one to one", 640, 400, 0, false, {0, 0, 640, 400, false}},
+        {"window, one to one", 640, 400, windowed, false, {0, 0, 640, 400, false}},
         {"full screen of the frame's size is never smoothed",
          640,
          400,
-         1,
+         stretched,
          true,
          {0, 0, 640, 400, false}},
-        {"window before the snap-back", 800, 600, 0, true, {0, 0, 640, 400, false}},
-        {"stretched", 1024, 768, 1, false, {0, 0, 1024, 768, false}},
-        {"stretched and smoothed", 1024, 768, 1, true, {0, 0, 1024, 768, true}},
-        {"aspect kept, bars left and right", 1920, 1080, 2, false, {96, 0, 1728, 1080, false}},
-        {"aspect kept, bars above and below", 1280, 1024, 2, true, {0, 112, 1280, 800, true}},
+        {"window before the snap-back", 800, 600, windowed, true, {0, 0, 640, 400, false}},
+        {"stretched", 1024, 768, stretched, false, {0, 0, 1024, 768, false}},
+        {"stretched and smoothed", 1024, 768, stretched, true, {0, 0, 1024, 768, true}},
+        {"aspect kept, bars left and right", 1920, 1080, aspect, false, {96, 0, 1728, 1080, false}},
+        {"aspect kept, bars above and below", 1280, 1024, aspect, true, {0, 112, 1280, 800, true}},
         {"aspect kept on a monitor of the same ratio",
          1280,
          800,
-         2,
+         aspect,
          false,
          {0, 0, 1280, 800, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(console::scale_picture(c.width, c.height, 640, 400, c.mode, c.smooth),
+        EXPECT_EQ(console::scale_picture(c.width, c.height, 640, 400, c.display_mode, c.smooth),
                   c.expected);
     }
 }
@@ -72,24 +76,26 @@ TEST(FullScreenCycle, FivePressesFromTheWindowComeBackToIt) {
     fake_window window{display};
 
     struct shown {
-        int mode;
+        mode display_mode;
         bool smooth;
         bool full_screen;
         picture_rect picture;
     };
     const shown expected[] = {
-        {1, false, true, {0, 0, 1920, 1080, false}},  {1, true, true, {0, 0, 1920, 1080, true}},
-        {2, false, true, {96, 0, 1728, 1080, false}}, {2, true, true, {96, 0, 1728, 1080, true}},
-        {0, true, false, {0, 0, 640, 400, false}},
+        {stretched, false, true, {0, 0, 1920, 1080, false}},
+        {stretched, true, true, {0, 0, 1920, 1080, true}},
+        {aspect, false, true, {96, 0, 1728, 1080, false}},
+        {aspect, true, true, {96, 0, 1728, 1080, true}},
+        {windowed, true, false, {0, 0, 640, 400, false}},
     };
     int press = 0;
     for (const auto& e : expected) {
         SCOPED_TRACE("press " + std::to_string(++press));
         display.alt_enter_step();
         window.paint();
-        EXPECT_EQ(display.display_mode, e.mode);
+        EXPECT_EQ(display.display_mode, e.display_mode);
         EXPECT_EQ(display.smooth_scaling, e.smooth);
-        EXPECT_EQ(display.display_request, -1);
+        EXPECT_FALSE(display.display_request);
         EXPECT_EQ(window.full_screen, e.full_screen);
         EXPECT_EQ(display.picture(640, 400), e.picture);
     }
@@ -101,10 +107,10 @@ TEST(FullScreenCycle, RequestWaitsWhileAReshapeIsInFlight) {
     display_state display;  // no reshape report yet
     display.alt_enter_step();
     EXPECT_FALSE(display.arrange(640, 400).full_screen);
-    EXPECT_EQ(display.display_request, 1);
+    EXPECT_EQ(display.display_request, stretched);
     display.reshaped(640, 400);
     EXPECT_TRUE(display.arrange(640, 400).full_screen);
-    EXPECT_EQ(display.display_mode, 1);
+    EXPECT_EQ(display.display_mode, stretched);
 }
 
 TEST(SnapBack, WindowOfAnotherSizeReturnsToTheFrameSize) {
@@ -120,16 +126,9 @@ TEST(SnapBack, WindowOfAnotherSizeReturnsToTheFrameSize) {
     EXPECT_FALSE(display.arrange(640, 400).reshape_to_frame);
 }
 
-// Alt+Enter reaches the full-screen hook and never the key ring.
-int steps = 0;
-void count_step() {
-    ++steps;
-}
-
+// Alt+Enter reaches the host's full-screen step and never the key ring.
 TEST(FullScreenCycle, AltEnterIsNotQueuedForTheGame) {
     console::testing::scripted_host host;
-    console::set_full_screen_hook(&count_step);
-    steps = 0;
     for (int alt : {console::key::left_alt, console::key::right_alt}) {
         console::key_down(alt);
         for (int i = 0; i < 5; ++i) {
@@ -138,9 +137,8 @@ TEST(FullScreenCycle, AltEnterIsNotQueuedForTheGame) {
         }
         console::key_up(alt);
     }
-    EXPECT_EQ(steps, 10);
+    EXPECT_EQ(host.full_screen_steps(), 10);
     EXPECT_TRUE(console::keyboard_ring().empty());
-    console::set_full_screen_hook(nullptr);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/flags.hpp"
 #include "console/numeric.hpp"
-#include "console/program.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks16/sticks16.hpp"

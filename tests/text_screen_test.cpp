@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/number_text.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/text_screen.hpp"
 #include "fake_host.hpp"

@@ -185,8 +185,8 @@ void scripted_host::park_program_thread() {
     notice_stop_requests();
     shared_flags& f = flags();
     if (f.stop_now.load() != 0) {
-        f.threads_finished.fetch_or(2);
-        if (f.threads_finished.load() == 3)
+        f.threads_finished.fetch_or(shared_flags::event_timer_ended);
+        if (f.threads_finished.load() == shared_flags::all_finished)
             exit_code_ = 0;
     }
     throw program_parked{};

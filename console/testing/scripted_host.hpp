@@ -30,7 +30,8 @@ struct recorded_box {
     box_buttons buttons;
 };
 
-// Runs a game routine on the calling thread with virtual time. No thread of its own: the
+// The host of the game and program-frame tests: runs a game routine on the calling thread with
+// virtual time. No thread of its own: the
 // housekeeping thread is simulated, so a stop request (stop_requested, close_requested) is
 // noticed at the next sleep or inkey poll and begins the stop sequence (stop_now and
 // event_flag); when the routine then parks, the sequence completes with exit code 0.
@@ -43,8 +44,7 @@ struct recorded_box {
 // queue is empty).
 class scripted_host final : public host {
   public:
-    scripted_host();  // resets the runtime (screen, flags, strings, ring, arena, return stack,
-                      // rnd) and installs itself
+    scripted_host();  // installs itself and resets the runtime (reset_runtime)
     ~scripted_host() override;
     scripted_host(const scripted_host&) = delete;
     scripted_host& operator=(const scripted_host&) = delete;
@@ -69,6 +69,8 @@ class scripted_host final : public host {
     // script_exhausted.
     void when_out_of_keys(std::function<void()> action);
     void answer_next_box(box_answer answer);
+    // The lock keys that the host reports from now on (none on at first).
+    void set_lock_keys(lock_state locks) { locks_ = locks; }
     // Called from an action: ends the run at once (run returns ending::stopped).
     [[noreturn]] void stop_run();
 
@@ -85,6 +87,7 @@ class scripted_host final : public host {
     std::uint64_t virtual_ms() const { return now_ms_; }
     int exit_code() const { return exit_code_; }
     std::size_t keys_left() const { return pending_keys_.size(); }
+    int full_screen_steps() const { return full_screen_steps_; }  // Alt+Enter presses
 
     // host
     void sleep_ms(std::uint32_t ms) override;
@@ -95,9 +98,10 @@ class scripted_host final : public host {
     }
     box_answer message_box(std::string_view caption, std::string_view text,
                            box_buttons buttons) override;
-    lock_state lock_keys() override { return {}; }
+    lock_state lock_keys() override { return locks_; }
     [[noreturn]] void exit_process(int code) override;
     [[noreturn]] void park_program_thread() override;
+    void full_screen_step() override { ++full_screen_steps_; }
 
   private:
     static constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
@@ -125,6 +129,8 @@ class scripted_host final : public host {
     std::uint64_t now_ms_ = 0;
     std::uint64_t polls_at_last_sleep_ = 0;
     int exit_code_ = -1;
+    int full_screen_steps_ = 0;
+    lock_state locks_;
     host* previous_host_;
 };
 

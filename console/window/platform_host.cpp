@@ -1,5 +1,6 @@
 #include "console/window/platform_host.hpp"
 
+#include "console/window/window.hpp"
 #include "console/window/x11_platform.hpp"
 
 namespace console::window {
@@ -13,6 +14,10 @@ box_answer platform_host::message_box(std::string_view caption, std::string_view
 
 lock_state platform_host::lock_keys() {
     return read_lock_keys();
+}
+
+void platform_host::full_screen_step() {
+    window::full_screen_step();
 }
 
 }  // namespace console::window

@@ -12,6 +12,7 @@ class platform_host final : public real_host {
     box_answer message_box(std::string_view caption, std::string_view text,
                            box_buttons buttons) override;
     lock_state lock_keys() override;
+    void full_screen_step() override;
 };
 
 }  // namespace console::window

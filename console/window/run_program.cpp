@@ -6,9 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "console/frame_builder.hpp"
-#include "console/keyboard.hpp"
-#include "console/lock_watch.hpp"
 #include "console/window/platform_host.hpp"
 #include "console/window/window.hpp"
 #include "console/window/x11_platform.hpp"
@@ -34,8 +31,6 @@ int run_program(int argc, char** argv, game_routine routine) {
 
     static platform_host host;
     set_host(host);
-    set_full_screen_hook(&full_screen_step);
-    set_housekeeping_hooks({&frame_pass, &watch_lock_keys});
     start_program(routine);
     record_held_modifiers();
     run_window(argc, argv);

@@ -199,7 +199,7 @@ void reshape_callback(int width, int height) {
 // since a pass that finds nothing changed publishes its number too. freeglut's own redisplays
 // (exposure) always paint.
 bool repaint_wanted() {
-    return (!paused() && newer_frame_ready(frames())) || display.display_request >= 0 ||
+    return (!paused() && newer_frame_ready(frames())) || display.display_request.has_value() ||
            display.resized;
 }
 

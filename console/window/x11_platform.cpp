@@ -19,9 +19,9 @@
 
 #include <GL/glx.h>
 
+#include "console/flags.hpp"
 #include "console/font.hpp"
 #include "console/keyboard.hpp"
-#include "console/program.hpp"
 #include "console/window/key_symbols.hpp"
 
 namespace console::window {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/console_string.hpp"
+
+namespace console {
+
+// A single as print shows it: a temporary string.
+console_string* format_single(float value);
+
+}  // namespace console
