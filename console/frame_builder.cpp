@@ -101,11 +101,11 @@ frame_slot* frame_builder::claim_slot() {
         frame_slot* chosen = nullptr;
         slot_state seen = slot_state::free;
         for (int i = 2; i >= 0 && !chosen; --i)
-            if (exchange_.slots[i].state.load() == slot_state::free)
-                chosen = &exchange_.slots[i];
+            if (exchange_->slots[i].state.load() == slot_state::free)
+                chosen = &exchange_->slots[i];
         if (!chosen) {
             seen = slot_state::ready;
-            for (auto& slot : exchange_.slots)
+            for (auto& slot : exchange_->slots)
                 if (slot.state.load() == slot_state::ready &&
                     (!chosen || slot.frame_number.load() < chosen->frame_number.load()))
                     chosen = &slot;
@@ -113,7 +113,7 @@ frame_slot* frame_builder::claim_slot() {
         if (!chosen)
             return nullptr;
         if (chosen->move(seen, slot_state::being_written)) {
-            chosen->frame_number.store(exchange_.next_frame_number.fetch_add(1));
+            chosen->frame_number.store(exchange_->next_frame_number.fetch_add(1));
             return chosen;
         }
     }
@@ -122,7 +122,7 @@ frame_slot* frame_builder::claim_slot() {
 
 const frame_slot* frame_builder::newest_finished(const frame_slot* except) const {
     const frame_slot* newest = nullptr;
-    for (const auto& slot : exchange_.slots) {
+    for (const auto& slot : exchange_->slots) {
         slot_state s = slot.state.load();
         if (&slot == except || (s != slot_state::ready && s != slot_state::shown))
             continue;
@@ -140,7 +140,7 @@ void frame_builder::invalidate() {
 // Gives the slot the pixels of the previous frame. Equal to copying the whole frame: the cells
 // left out were not rendered since the frame that the slot already holds.
 void frame_builder::copy_previous(frame_slot& slot, const frame_slot& previous) {
-    std::size_t index = static_cast<std::size_t>(&slot - exchange_.slots.data());
+    std::size_t index = static_cast<std::size_t>(&slot - exchange_->slots.data());
     std::uint64_t held = slot_holds_[index];
     if (held == 0 || previous.frame_number.load() != last_built_) {
         std::memcpy(slot.pixels.data(), previous.pixels.data(), frame_pixels * sizeof(pixel));
@@ -225,7 +225,7 @@ void frame_builder::render(frame_slot& slot, cell_position here, const text_scre
 // Makes the slot ready for a frame: sized, and holding the previous frame's pixels unless the
 // frame is full. Returns whether it is full (also when no previous frame was found).
 bool frame_builder::prepare_slot(frame_slot& slot, bool full) {
-    std::size_t slot_index = static_cast<std::size_t>(&slot - exchange_.slots.data());
+    std::size_t slot_index = static_cast<std::size_t>(&slot - exchange_->slots.data());
     if (slot.pixels.size() < frame_pixels) {
         slot.pixels.resize(frame_pixels);
         slot_holds_[slot_index] = 0;
@@ -295,7 +295,7 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
     std::uint64_t number = slot->frame_number.load();
     if (!full && changed_words == 0 && !blink_flipped && !cursor_moved) {
         slot->state.store(slot_state::free);
-        exchange_.published.store(number);
+        exchange_->published.store(number);
         return outcome::unchanged;
     }
 
@@ -316,12 +316,12 @@ frame_builder::outcome frame_builder::build(const text_screen& page, const palet
             if (on_screen(here))
                 render(*slot, here, page, cursor, number);
 
-    slot_holds_[static_cast<std::size_t>(slot - exchange_.slots.data())] = number;
+    slot_holds_[static_cast<std::size_t>(slot - exchange_->slots.data())] = number;
     last_built_ = number;
     valid_ = true;
 
     slot->state.store(slot_state::ready, std::memory_order_release);
-    exchange_.published.store(number);
+    exchange_->published.store(number);
     return outcome::built;
 }
 

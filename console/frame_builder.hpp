@@ -73,12 +73,14 @@ cell_position cursor_cell(const text_screen& page);
 // only; keeps its own copy of what the last frame showed.
 class frame_builder {
   public:
-    explicit frame_builder(frame_exchange& exchange) : exchange_(exchange) {}
+    explicit frame_builder(frame_exchange& exchange) : exchange_(&exchange) {}
 
     enum class outcome { built, unchanged, no_slot };
     outcome build(const text_screen& page, const palette& colours, std::uint32_t blink_counter);
     std::uint32_t cells_rendered() const { return cells_rendered_; }  // by the last build
     void invalidate();
+    // As new: frame numbers start again, so what it knew of the old ones goes too.
+    void reset() { *this = frame_builder(*exchange_); }
 
   private:
     frame_slot* claim_slot();
@@ -93,7 +95,7 @@ class frame_builder {
     void render_changed_cells(frame_slot& slot, const text_screen& page, std::size_t changed_words,
                               cell_position cursor, std::uint64_t number);
 
-    frame_exchange& exchange_;
+    frame_exchange* exchange_;
     // The cells as the last snapshot read them, in words of four cells, and the words that it
     // found changed with what they held before.
     static constexpr std::size_t cell_words = screen_cell_bytes / 8;

@@ -1,6 +1,5 @@
 #include "console/program.hpp"
 
-#include <memory>
 #include <thread>
 
 #include "console/console_string.hpp"
@@ -33,10 +32,7 @@ void reset_runtime() {
     set_input_variable(nullptr);
     reset_lock_watch();
     frames().reset();
-    // A builder as new: frame numbers start again, so what it knew of the old ones must go too.
-    frame_builder& builder = program_frame_builder();
-    std::destroy_at(&builder);
-    std::construct_at(&builder, frames());
+    program_frame_builder().reset();
 }
 
 void begin_game_routine() {
