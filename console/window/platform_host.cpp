@@ -1,5 +1,6 @@
 #include "console/window/platform_host.hpp"
 
+#include "console/window/message_box.hpp"
 #include "console/window/window.hpp"
 #include "console/window/x11_platform.hpp"
 

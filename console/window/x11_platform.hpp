@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "console/host.hpp"
 
 // What the window layer needs of X11 beyond freeglut. Only this layer's .cpp files see Xlib.
@@ -27,12 +25,8 @@ void record_held_modifiers();
 // The state of Caps Lock and Num Lock (any thread).
 lock_state read_lock_keys();
 
-// A message box of our own, drawn with the console font; blocks the calling thread until
-// answered. Falls back to `false` in `shown` when no box can be opened.
-box_answer show_message_box(std::string_view caption, std::string_view text, box_buttons buttons,
-                            bool& shown);
-
-// True while a message box is open: no key may reach the game then.
-bool message_box_open();
+// The game window's X id, 0 until watch_game_window has run (any thread): message boxes stay
+// above it.
+unsigned long game_window_id();
 
 }  // namespace console::window
