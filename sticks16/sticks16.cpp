@@ -1,5 +1,6 @@
 #include "sticks16/sticks16.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,18 +14,11 @@ namespace sticks16 {
 
 namespace {
 
-using console::call;
-using console::condition;
-using console::extended;
-using console::item;
-using console::line_end;
-using console::statement_check;
-
-game_data* data = nullptr;
+// The routine is written in the statement kit and the console operations.
+using namespace console;
 
 // Line numbers (shown by the run-time error dialog) follow the listing: start screen 100s, boxes
-// 300-600s, screens 700-900s, modes and commands 1000-1500s, game stages 2000s. Return points
-// are numbered by call site.
+// 300-600s, screens 700-900s, modes and commands 1000-1500s, game stages 2000s.
 
 // The texts of the screens, byte for byte.
 constexpr std::string_view game_title = "urpa 16 na&o4ek-cynep";
@@ -42,159 +36,135 @@ constexpr std::string_view start_prompt = "Ha4a&o urpb|<<ENTER>>  ";
 constexpr std::string_view player_won_message = "Bb| Bb|urpa&u!";
 constexpr std::string_view computer_won_message = "Bb| npourpa&u!";
 
-// The widest erasing run; shorter runs are its prefixes.
-constexpr std::string_view spaces = "                                           ";
-
 constexpr float quit_number = 99;
 constexpr float map_show_number = 77;
 constexpr float map_hide_number = 88;
 constexpr float training_number = 66;
 
-void print_at(int row, int column, std::string_view text, std::uint32_t line) {
-    console::locate(row, column);
-    statement_check(line);
-    console::print_statement({item(text)});
-    statement_check(line);
-}
+// The keys the key waits poll for, capitals only.
+constexpr std::string_view quit_key = "P";
+constexpr std::string_view map_show_key = "K";
+constexpr std::string_view map_hide_key = "L";
+constexpr std::string_view play_key = "D";
 
-void erase_at(int row, int column, std::size_t width, std::uint32_t line) {
-    print_at(row, column, spaces.substr(0, width), line);
-}
-
-// A number prompt: the text without its closing new line, "? ", then one number.
-void prompt(std::string_view text, float& answer, std::uint32_t line) {
-    console::print_statement({item(text)}, line_end::semicolon);
-    statement_check(line);
-    console::print_text(console::text("? "), 0);
-    console::read_number(answer);
-    statement_check(line);
-}
+// Return points of the sub-routine calls, one per call site.
+enum return_point : std::uint32_t {
+    after_fill_boxes = 1,
+    after_new_game_sticks,
+    after_new_game_map,
+    after_new_game_wait,
+    after_computer_pick,
+    after_computer_map,
+    after_computer_sticks,
+    after_computer_wait,
+    after_player_move,
+    after_opponent_move,
+    after_player_map,
+    after_player_sticks,
+    after_player_wait,
+    after_learn_from_loss,
+    after_player_won_map,
+    after_return_pending_moves,
+    after_computer_won_map,
+    after_switch_return_moves,
+    after_wait_clear_map,
+    after_wait_switch_mode,
+    after_prompt_show_map,
+    after_prompt_clear_map,
+    after_prompt_switch_mode,
+};
 
 void score_line(std::uint32_t line) {
-    console::locate(2, 50);
-    statement_check(line);
-    console::print_line printed;
-    printed << item(score_label) << item(data->computer_wins) << item(data->player_wins);
-    printed.finish(line_end::new_line);
-    statement_check(line);
-}
-
-float next_count(float counter) {
-    return static_cast<float>(extended{counter} + 1);
-}
-
-// FOR counter = first TO last ... NEXT, both numbered `line`.
-template <class Body>
-void count(float& counter, extended first, extended last, std::uint32_t line, Body body) {
-    console::for_next(counter, first, last, line, line, body);
+    game_data& d = *current_data();
+    move_to(2, 50, line);
+    print({item(score_label), item(d.computer_wins), item(d.player_wins)}, line);
 }
 
 // ---- The learning boxes ----
 
 void fill_boxes() {
-    game_data& d = *data;
-    count(d.scan_index, 1, 16, 300, [&] {
-        d.move_list.store(d.scan_index, 1, 1);
-        statement_check(310);
-        d.move_list.store(d.scan_index, 2, 2);
-        statement_check(310);
-        d.move_list.store(d.scan_index, 3, 3);
-        statement_check(310);
-        d.move_count.store(d.scan_index, 3);
-        statement_check(310);
+    game_data& d = *current_data();
+    for_next(d.scan_index, {1, 16}, {300, 300}, [&] {
+        assign(d.move_list, d.scan_index, 1, 1, 310);
+        assign(d.move_list, d.scan_index, 2, 2, 310);
+        assign(d.move_list, d.scan_index, 3, 3, 310);
+        assign(d.move_count, d.scan_index, 3, 310);
     });
 }
 
 // The pending move of a box goes back into its last filled slot, which holds 0.
 void give_back_pending_move(extended box, std::uint32_t line) {
-    game_data& d = *data;
+    game_data& d = *current_data();
     if (condition(d.pending_moves(box) > 0, line)) {
-        d.move_list.store(box, d.move_count(box),
-                          extended{d.move_list(box, d.move_count(box))} + d.pending_moves(box));
-        statement_check(line);
-        d.pending_moves.store(box, 0);
-        statement_check(line);
+        assign(d.move_list, box, d.move_count(box),
+               extended{d.move_list(box, d.move_count(box))} + d.pending_moves(box), line);
+        assign(d.pending_moves, box, 0, line);
     }
 }
 
 void computer_pick() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     // A box holds one pending move: a second pick from it in one game (fractional counts) gives
     // the earlier move back first, so no move is lost and no emptied slot can be drawn.
     give_back_pending_move(d.sticks_left, 400);
-    d.random_pick = console::random_whole_number(d.move_count(d.sticks_left));
-    statement_check(410);
-    if (condition(d.move_count(d.sticks_left) == 0, 420)) {
-        d.move_taken = d.random_pick;
-        statement_check(420);
-    }
+    assign(d.random_pick, random_whole_number(d.move_count(d.sticks_left)), 410);
+    if (condition(d.move_count(d.sticks_left) == 0, 420))
+        assign(d.move_taken, d.random_pick, 420);
     if (condition(d.move_count(d.sticks_left) > 0, 430)) {
-        d.pending_moves.store(d.sticks_left, d.move_list(d.sticks_left, d.random_pick));
-        statement_check(430);
-        d.move_list.store(d.sticks_left, d.random_pick, 0);
-        statement_check(430);
-        d.move_taken = d.pending_moves(d.sticks_left);
-        statement_check(430);
+        assign(d.pending_moves, d.sticks_left, d.move_list(d.sticks_left, d.random_pick), 430);
+        assign(d.move_list, d.sticks_left, d.random_pick, 0, 430);
+        assign(d.move_taken, d.pending_moves(d.sticks_left), 430);
     }
     // Close the gap behind the drawn slot.
-    count(d.scan_index, d.random_pick, extended{d.move_count(d.sticks_left)} - 1, 440, [&] {
-        d.move_list.store(d.sticks_left, d.scan_index,
-                          d.move_list(d.sticks_left, extended{d.scan_index} + 1));
-        statement_check(450);
-    });
-    d.move_list.store(d.sticks_left, d.move_count(d.sticks_left), 0);
-    statement_check(460);
+    for_next(d.scan_index, {d.random_pick, extended{d.move_count(d.sticks_left)} - 1}, {440, 440},
+             [&] {
+                 assign(d.move_list, d.sticks_left, d.scan_index,
+                        d.move_list(d.sticks_left, extended{d.scan_index} + 1), 450);
+             });
+    assign(d.move_list, d.sticks_left, d.move_count(d.sticks_left), 0, 460);
 }
 
 // The lowest count with a pending move holds the computer's last move from a box: it is dropped,
 // the other pending moves go back.
 void learn_from_loss() {
-    game_data& d = *data;
-    count(d.scan_index, 1, 16, 500, [&] {
+    game_data& d = *current_data();
+    for_next(d.scan_index, {1, 16}, {500, 500}, [&] {
         if (condition(d.last_move_dropped == 0 && d.pending_moves(d.scan_index) > 0, 510)) {
-            d.pending_moves.store(d.scan_index, 0);
-            statement_check(510);
-            d.move_count.store(d.scan_index, extended{d.move_count(d.scan_index)} - 1);
-            statement_check(510);
-            d.last_move_dropped = 1;
-            statement_check(510);
+            assign(d.pending_moves, d.scan_index, 0, 510);
+            assign(d.move_count, d.scan_index, extended{d.move_count(d.scan_index)} - 1, 510);
+            assign(d.last_move_dropped, 1, 510);
         }
         if (condition(d.last_move_dropped == 1, 520))
             give_back_pending_move(d.scan_index, 520);
     });
-    d.last_move_dropped = 0;
-    statement_check(530);
+    assign(d.last_move_dropped, 0, 530);
 }
 
 void return_pending_moves() {
-    game_data& d = *data;
-    count(d.scan_index, 1, 16, 600, [&] { give_back_pending_move(d.scan_index, 610); });
+    game_data& d = *current_data();
+    for_next(d.scan_index, {1, 16}, {600, 600}, [&] { give_back_pending_move(d.scan_index, 610); });
 }
 
 // ---- The screens ----
 
 void draw_sticks() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     erase_at(10, 25, 23, 700);
-    console::locate(10, 25);
-    statement_check(710);
-    count(d.stick_index, 1, d.sticks_left, 720, [&] {
-        console::print_statement({item("I")}, line_end::semicolon);
-        statement_check(730);
-    });
+    move_to(10, 25, 710);
+    for_next(d.stick_index, {1, d.sticks_left}, {720, 720},
+             [] { print("I", 730, line_end::semicolon); });
 }
 
 void show_learning_map() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     if (condition(d.map_visible == 0, 800))
         return;
-    console::locate(2, 1);
-    statement_check(810);
-    count(d.map_row, 1, 16, 820, [&] {
+    move_to(2, 1, 810);
+    for_next(d.map_row, {1, 16}, {820, 820}, [&] {
         // From 10 sticks on the count takes one column more; one space less keeps the slots in
         // their columns.
         std::string_view gap = condition(d.map_row < 10, 830) ? "  " : " ";
-        console::print_line printed;
+        print_line printed;
         printed << item(d.map_row) << item(gap) << item(d.move_list(d.map_row, 1))
                 << item(d.move_list(d.map_row, 2)) << item(d.move_list(d.map_row, 3)) << item(" ")
                 << item(d.pending_moves(d.map_row));
@@ -204,13 +174,13 @@ void show_learning_map() {
 }
 
 void clear_learning_map() {
-    game_data& d = *data;
-    count(d.map_row, 1, 16, 900, [&] { erase_at(static_cast<int>(d.map_row) + 1, 1, 17, 910); });
+    game_data& d = *current_data();
+    for_next(d.map_row, {1, 16}, {900, 900},
+             [&] { erase_at(static_cast<int>(d.map_row) + 1, 1, 17, 910); });
 }
 
 void start_screen() {
-    console::cls();
-    statement_check(100);
+    clear_screen(100);
     print_at(4, 50, score_labels, 110);
     print_at(2, 30, game_title, 120);
     print_at(21, 20, training_hint_1, 130);
@@ -222,134 +192,107 @@ void start_screen() {
 // ---- Modes, key commands and the move prompt ----
 
 void training_setup() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     print_at(20, 20, training_hint_1, 1070);
     print_at(21, 20, training_hint_2, 1080);
     print_at(22, 20, training_hint_3, 1090);
     print_at(23, 20, training_hint_4, 1100);
-    d.computer_wins = d.saved_computer_wins;
-    statement_check(1110);
-    d.player_wins = d.saved_player_wins;
-    statement_check(1110);
+    assign(d.computer_wins, d.saved_computer_wins, 1110);
+    assign(d.player_wins, d.saved_player_wins, 1110);
 }
 
 void play_setup() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     print_at(20, 20, first_move_hint, 1120);
     print_at(21, 20, play_hint_2, 1130);
     print_at(23, 20, play_hint_3, 1140);
-    console::locate(11, 25);
-    statement_check(1150);
-    console::print_statement({item(start_prompt)}, line_end::semicolon);
-    statement_check(1150);
-    d.saved_computer_wins = d.computer_wins;
-    statement_check(1160);
-    d.saved_player_wins = d.player_wins;
-    statement_check(1160);
-    d.computer_wins = 0;
-    statement_check(1160);
-    d.player_wins = 0;
-    statement_check(1160);
+    move_to(11, 25, 1150);
+    print(start_prompt, 1150, line_end::semicolon);
+    assign(d.saved_computer_wins, d.computer_wins, 1160);
+    assign(d.saved_player_wins, d.player_wins, 1160);
+    assign(d.computer_wins, 0, 1160);
+    assign(d.player_wins, 0, 1160);
     // Every number is taken here, 99 included.
-    console::print_text(console::text("? "), 0);
-    console::read_number(d.enter_answer);
-    statement_check(1170);
+    input_number(d.enter_answer, 1170);
     erase_at(11, 25, 26, 1180);
     erase_at(2, 50, 20, 1190);
     score_line(1200);
 }
 
 void switch_mode() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     // keyboard_flush: every key typed before or during the switch is thrown away.
-    count(d.poll_round, 1, 10000, 1000, [&] {
-        console::string_assign(d.flushed_key, console::inkey());
+    for_next(d.poll_round, {1, 10000}, {1000, 1000}, [&] {
+        string_assign(d.flushed_key, inkey());
         statement_check(1010);
-        if (condition(console::strings_differ(d.flushed_key, console::text("")) != 0, 1020)) {
-            console::string_assign(d.flushed_key, console::text(""));
+        if (condition(strings_differ(d.flushed_key, text("")) != 0, 1020)) {
+            string_assign(d.flushed_key, text(""));
             statement_check(1020);
         }
     });
     erase_at(20, 20, 43, 1030);
     erase_at(21, 20, 43, 1040);
-    call(20, 1050, return_pending_moves);
+    call(after_switch_return_moves, 1050, return_pending_moves);
     if (condition(d.training_request == 1, 1060))
         training_setup();
     else
         play_setup();
 }
 
-bool key_taken(std::string_view letter, std::uint32_t line) {
-    return condition(console::strings_equal(console::inkey(), console::text(letter)) != 0, line);
-}
-
 // The wait after every move and at every game start: four polls a round, each taking its own
 // key. Returns true when the play key was taken: play is set up and a new game is to start.
 [[nodiscard]] bool key_wait() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     extended rounds = extended{d.game_mode} * 100000 + 10000;
-    d.poll_round = 1;
-    statement_check(1300);
-    while (d.poll_round <= rounds) {
-        if (key_taken("P", 1310))
-            console::end_program();
-        if (key_taken("K", 1320)) {
-            d.map_visible = 1;
-            statement_check(1320);
+    loop_step end = for_next(d.poll_round, {1, rounds}, {1300, 1350}, [&] {
+        if (polled_key_is(quit_key, 1310))
+            end_program();
+        if (polled_key_is(map_show_key, 1320))
+            assign(d.map_visible, 1, 1320);
+        if (polled_key_is(map_hide_key, 1330)) {
+            call(after_wait_clear_map, 1330, clear_learning_map);
+            assign(d.map_visible, 0, 1330);
         }
-        if (key_taken("L", 1330)) {
-            call(30, 1330, clear_learning_map);
-            d.map_visible = 0;
-            statement_check(1330);
+        if (polled_key_is(play_key, 1340)) {
+            call(after_wait_switch_mode, 1340, switch_mode);
+            assign(d.game_mode, 1, 1340);
+            return loop_step::exit_for;
         }
-        if (key_taken("D", 1340)) {
-            call(31, 1340, switch_mode);
-            d.game_mode = 1;
-            statement_check(1340);
-            return true;
-        }
-        d.poll_round = next_count(d.poll_round);
-        statement_check(1350);
-    }
-    return false;
+        return loop_step::next;
+    });
+    return end == loop_step::exit_for;
 }
 
 void random_opponent_move() {
-    game_data& d = *data;
-    d.random_pick = console::random_whole_number(3);
-    statement_check(1400);
-    d.move_taken = d.random_pick;
-    statement_check(1410);
+    game_data& d = *current_data();
+    assign(d.random_pick, random_whole_number(3), 1400);
+    assign(d.move_taken, d.random_pick, 1410);
 }
 
 // The person's move: returns with a move above 0 and at most 3 in move_taken, or after 66 with
 // training set up. Commands and moves out of range ask again.
 void read_player_move() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     for (;;) {
         erase_at(11, 25, 25, 1500);
-        console::locate(2, 24);
-        statement_check(1510);
-        prompt(move_prompt, d.move_taken, 1510);
+        move_to(2, 24, 1510);
+        print(move_prompt, 1510, line_end::semicolon);
+        input_number(d.move_taken, 1510);
         if (condition(d.move_taken == quit_number, 1520))
-            console::end_program();
+            end_program();
         if (condition(d.move_taken == map_show_number, 1530)) {
-            d.map_visible = 1;
-            statement_check(1530);
-            call(40, 1530, show_learning_map);
+            assign(d.map_visible, 1, 1530);
+            call(after_prompt_show_map, 1530, show_learning_map);
         }
         if (condition(d.move_taken == map_hide_number, 1540)) {
-            call(41, 1540, clear_learning_map);
-            d.map_visible = 0;
-            statement_check(1540);
+            call(after_prompt_clear_map, 1540, clear_learning_map);
+            assign(d.map_visible, 0, 1540);
         }
         if (condition(d.move_taken == training_number, 1550)) {
-            d.training_request = 1;
-            statement_check(1550);
+            assign(d.training_request, 1, 1550);
             erase_at(2, 24, 16, 1560);
-            call(42, 1570, switch_mode);
-            d.game_mode = 0;
-            statement_check(1570);
+            call(after_prompt_switch_mode, 1570, switch_mode);
+            assign(d.game_mode, 0, 1570);
             return;
         }
         if (condition(d.move_taken > 3 || d.move_taken <= 0, 1580))
@@ -361,115 +304,122 @@ void read_player_move() {
 
 // ---- The game loop ----
 
+// The stages, reached by jumps.
 enum class stage { new_game, computer_turn, player_turn, player_won, computer_won };
 
 void start_up() {
     start_screen();
-    call(1, 200, fill_boxes);
+    call(after_fill_boxes, 200, fill_boxes);
+}
+
+// The key_wait sub-routine. True when the play key was taken: the routine then goes on at new_game,
+// and the statement after the call is never reached.
+bool play_key_taken(return_point point, std::uint32_t line) {
+    if (call(point, key_wait))
+        return true;
+    statement_check(line);
+    return false;
+}
+
+stage new_game() {
+    game_data& d = *current_data();
+    assign(d.sticks_left, 16, 2000);
+    call(after_new_game_sticks, 2010, draw_sticks);
+    call(after_new_game_map, 2020, show_learning_map);
+    if (play_key_taken(after_new_game_wait, 2030))
+        return stage::new_game;
+    return condition(d.enter_answer == 1, 2040) ? stage::player_turn : stage::computer_turn;
+}
+
+// The rest of a turn once its move is known: the sticks taken, the map and the sticks row drawn,
+// the key wait, the end test.
+struct turn_end {
+    std::uint32_t line;  // the first of these statements; the others follow by tens
+    return_point after_map;
+    return_point after_sticks;
+    return_point after_wait;
+    stage game_goes_on;
+    stage game_over;
+};
+
+stage end_the_turn(const turn_end& end) {
+    game_data& d = *current_data();
+    assign(d.sticks_left, extended{d.sticks_left} - d.move_taken, end.line);
+    call(end.after_map, end.line + 10, show_learning_map);
+    call(end.after_sticks, end.line + 20, draw_sticks);
+    if (play_key_taken(end.after_wait, end.line + 30))
+        return stage::new_game;
+    return condition(d.sticks_left > 0, end.line + 40) ? end.game_goes_on : end.game_over;
+}
+
+stage computer_turn() {
+    call(after_computer_pick, 2100, computer_pick);
+    return end_the_turn({2110, after_computer_map, after_computer_sticks, after_computer_wait,
+                         stage::player_turn, stage::player_won});
+}
+
+stage player_turn() {
+    game_data& d = *current_data();
+    if (condition(d.game_mode == 1, 2200)) {
+        call(after_player_move, 2210, read_player_move);
+        if (condition(d.training_request == 1, 2220)) {
+            // The game under way is given up; its pending moves are back in their boxes.
+            assign(d.training_request, 0, 2220);
+            return stage::new_game;
+        }
+    } else {
+        call(after_opponent_move, 2230, random_opponent_move);
+    }
+    return end_the_turn({2240, after_player_map, after_player_sticks, after_player_wait,
+                         stage::computer_turn, stage::computer_won});
 }
 
 // The game-over prompt of the play mode, then its row cleared.
 void game_over_prompt(std::string_view message, std::size_t erase_width, std::uint32_t line) {
-    game_data& d = *data;
+    game_data& d = *current_data();
     if (!condition(d.game_mode == 1, line))
         return;
-    console::locate(11, 25);
-    statement_check(line + 1);
-    prompt(message, d.enter_answer, line + 1);
+    move_to(11, 25, line + 1);
+    print(message, line + 1, line_end::semicolon);
+    input_number(d.enter_answer, line + 1);
     erase_at(11, 25, erase_width, line + 2);
     // Only a number typed at this prompt ends the program: a 99 left from the start prompt
     // answers nothing here.
     if (condition(d.enter_answer == quit_number, line + 3))
-        console::end_program();
+        end_program();
 }
 
-stage new_game() {
-    game_data& d = *data;
-    d.sticks_left = 16;
-    statement_check(2000);
-    call(2, 2010, draw_sticks);
-    call(3, 2020, show_learning_map);
-    if (call(4, key_wait))
-        return stage::new_game;
-    statement_check(2030);
-    return condition(d.enter_answer == 1, 2040) ? stage::player_turn : stage::computer_turn;
-}
-
-stage computer_turn() {
-    game_data& d = *data;
-    call(5, 2100, computer_pick);
-    d.sticks_left = static_cast<float>(extended{d.sticks_left} - d.move_taken);
-    statement_check(2110);
-    call(6, 2120, show_learning_map);
-    call(7, 2130, draw_sticks);
-    if (call(8, key_wait))
-        return stage::new_game;
-    statement_check(2140);
-    return condition(d.sticks_left > 0, 2150) ? stage::player_turn : stage::player_won;
-}
-
-stage player_turn() {
-    game_data& d = *data;
-    if (condition(d.game_mode == 1, 2200)) {
-        call(9, 2210, read_player_move);
-        if (condition(d.training_request == 1, 2220)) {
-            // The game under way is given up; its pending moves are back in their boxes.
-            d.training_request = 0;
-            statement_check(2220);
-            return stage::new_game;
-        }
-    } else {
-        call(10, 2230, random_opponent_move);
-    }
-    d.sticks_left = static_cast<float>(extended{d.sticks_left} - d.move_taken);
-    statement_check(2240);
-    call(11, 2250, show_learning_map);
-    call(12, 2260, draw_sticks);
-    if (call(13, key_wait))
-        return stage::new_game;
-    statement_check(2270);
-    return condition(d.sticks_left > 0, 2280) ? stage::computer_turn : stage::computer_won;
-}
-
-// The end of a game: the winner's score, the score line, the play mode's prompt, the map.
+// The end of a game after the learning: the winner's score, the score line, the play mode's
+// prompt, the map.
 stage count_the_win(float& wins, std::string_view message, std::size_t erase_width,
-                    std::uint32_t return_point, std::uint32_t line) {
-    wins = static_cast<float>(extended{wins} + 1);
-    statement_check(line);
+                    return_point after_map, std::uint32_t line) {
+    assign(wins, extended{wins} + 1, line);
     score_line(line + 10);
     game_over_prompt(message, erase_width, line + 20);
-    call(return_point, line + 30, show_learning_map);
+    call(after_map, line + 30, show_learning_map);
     return stage::new_game;
 }
 
 // The computer took the last stick.
 stage player_won() {
-    call(14, 2300, learn_from_loss);
-    return count_the_win(data->player_wins, player_won_message, 19, 15, 2310);
+    call(after_learn_from_loss, 2300, learn_from_loss);
+    return count_the_win(current_data()->player_wins, player_won_message, 19, after_player_won_map,
+                         2310);
 }
 
 // The opponent took the last stick.
 stage computer_won() {
-    call(16, 2400, return_pending_moves);
-    return count_the_win(data->computer_wins, computer_won_message, 20, 17, 2410);
+    call(after_return_pending_moves, 2400, return_pending_moves);
+    return count_the_win(current_data()->computer_wins, computer_won_message, 20,
+                         after_computer_won_map, 2410);
 }
+
+constexpr stage (*stages[])() = {new_game, computer_turn, player_turn, player_won, computer_won};
 
 }  // namespace
 
-const game_data* current_data() {
-    return data;
-}
-
 void sticks16_main() {
-    console::begin_game_routine();
-    data = &console::static_new<game_data>();
-    data->flushed_key = console::string_new(0, 0);
-    start_up();
-    // The stages in the order of `stage`; each returns the one to go on with.
-    constexpr stage (*stages[])() = {new_game, computer_turn, player_turn, player_won,
-                                     computer_won};
-    for (stage next = stage::new_game;;)
-        next = stages[static_cast<int>(next)]();
+    run_game_routine(current_data, start_up, stages, stage::new_game);
 }
 
 }  // namespace sticks16

@@ -1,5 +1,6 @@
 #include "sticks8/sticks8.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,14 +13,8 @@
 namespace sticks8 {
 namespace {
 
-using console::call;
-using console::condition;
-using console::extended;
-using console::item;
-using console::line_end;
-using console::statement_check;
-
-game_data* data = nullptr;
+// The routine is written in the statement kit and the console operations.
+using namespace console;
 
 // Typed at a prompt where the game tests for it, this number ends the program.
 constexpr float quit_number = 99;
@@ -39,124 +34,76 @@ enum return_point : std::uint32_t {
     after_computer_won_table,
 };
 
-// A single variable takes an extended-precision result rounded once.
-float single(extended value) {
-    return static_cast<float>(value);
-}
-
-// PRINT of one text with a new line, as its own statement.
-void print(std::string_view text, std::uint32_t line) {
-    console::print_statement({item(text)});
-    statement_check(line);
-}
-
-void locate(std::int32_t row, std::int32_t column, std::uint32_t line) {
-    console::locate(row, column);
-    statement_check(line);
-}
-
-// The number prompt: the text without a new line, "? " straight after it, then the entry.
-void number_prompt(std::string_view prompt, float& variable, std::uint32_t line) {
-    console::print_statement({item(prompt)}, line_end::semicolon);
-    console::print_text(console::text("? "), 0);
-    console::read_number(variable);
-    statement_check(line);
-}
-
-// FOR variable = 1 TO limit ... NEXT, where `line` numbers the FOR statement and line + 1 the NEXT.
-template <class Body>
-void for_one_to(float& variable, float limit, std::uint32_t line, Body body) {
-    console::for_next(variable, 1, limit, line, line + 1, body);
-}
-
 // ---- the learning opponent ----------------------------------------------------------------
 
 void start_up_fill() {
-    game_data& d = *data;
-    for_one_to(d.sticks_left, 8, 1600, [&] {
-        d.move_options.store(d.sticks_left, 3);
-        statement_check(1610);
-    });
+    game_data& d = *current_data();
+    for_next(d.sticks_left, {1, 8}, {1600, 1601},
+             [&] { assign(d.move_options, d.sticks_left, 3, 1610); });
 }
 
 void choose_move() {
-    game_data& d = *data;
-    d.random_move = console::random_whole_number(2);
-    statement_check(2100);
+    game_data& d = *current_data();
+    assign(d.random_move, random_whole_number(2), 2100);
     // With fractional moves of the person the computer can meet the same rounded count twice
     // in one game; the earlier pending move goes back first so that no move leaves the table.
     if (condition(d.pending_moves(d.sticks_left) > 0, 2110)) {
-        d.move_options.store(d.sticks_left, extended{d.move_options(d.sticks_left)} +
-                                                d.pending_moves(d.sticks_left));
-        statement_check(2110);
-        d.pending_moves.store(d.sticks_left, 0);
-        statement_check(2110);
+        assign(d.move_options, d.sticks_left,
+               extended{d.move_options(d.sticks_left)} + d.pending_moves(d.sticks_left), 2110);
+        assign(d.pending_moves, d.sticks_left, 0, 2110);
     }
-    if (condition(d.move_options(d.sticks_left) == 0, 2120)) {
-        d.move_taken = d.random_move;
-        statement_check(2120);
-    }
+    if (condition(d.move_options(d.sticks_left) == 0, 2120))
+        assign(d.move_taken, d.random_move, 2120);
     if (condition(d.move_options(d.sticks_left) == 1 || d.move_options(d.sticks_left) == 2, 2130)) {
-        d.pending_moves.store(d.sticks_left, d.move_options(d.sticks_left));
-        statement_check(2130);
-        d.move_options.store(d.sticks_left, extended{d.move_options(d.sticks_left)} -
-                                                d.pending_moves(d.sticks_left));
-        statement_check(2130);
-        d.move_taken = d.pending_moves(d.sticks_left);
-        statement_check(2130);
+        assign(d.pending_moves, d.sticks_left, d.move_options(d.sticks_left), 2130);
+        assign(d.move_options, d.sticks_left,
+               extended{d.move_options(d.sticks_left)} - d.pending_moves(d.sticks_left), 2130);
+        assign(d.move_taken, d.pending_moves(d.sticks_left), 2130);
     }
     if (condition(d.move_options(d.sticks_left) == 3, 2140)) {
-        d.pending_moves.store(d.sticks_left, d.random_move);
-        statement_check(2140);
-        d.move_options.store(d.sticks_left, 3 - extended{d.random_move});
-        statement_check(2140);
-        d.move_taken = d.random_move;
-        statement_check(2140);
+        assign(d.pending_moves, d.sticks_left, d.random_move, 2140);
+        assign(d.move_options, d.sticks_left, 3 - extended{d.random_move}, 2140);
+        assign(d.move_taken, d.random_move, 2140);
     }
 }
 
 // Gives back the pending move of count_index, if there is one and `allowed` holds.
 void give_back_pending_move(bool allowed, std::uint32_t line) {
-    game_data& d = *data;
+    game_data& d = *current_data();
     if (condition(allowed && d.pending_moves(d.count_index) > 0, line)) {
-        d.move_options.store(d.count_index, extended{d.move_options(d.count_index)} +
-                                                d.pending_moves(d.count_index));
-        statement_check(line);
-        d.pending_moves.store(d.count_index, 0);
-        statement_check(line);
+        assign(d.move_options, d.count_index,
+               extended{d.move_options(d.count_index)} + d.pending_moves(d.count_index), line);
+        assign(d.pending_moves, d.count_index, 0, line);
     }
 }
 
 // The computer lost: its remembered move at the smallest count goes for good, the others back.
 void learn_from_loss() {
-    game_data& d = *data;
-    for_one_to(d.count_index, 8, 3000, [&] {
+    game_data& d = *current_data();
+    for_next(d.count_index, {1, 8}, {3000, 3001}, [&] {
         if (condition(d.last_move_dropped == 0 && d.pending_moves(d.count_index) > 0, 3010)) {
-            d.pending_moves.store(d.count_index, 0);
-            statement_check(3010);
-            d.last_move_dropped = 1;
-            statement_check(3010);
+            assign(d.pending_moves, d.count_index, 0, 3010);
+            assign(d.last_move_dropped, 1, 3010);
         }
         give_back_pending_move(d.last_move_dropped == 1, 3020);
     });
-    d.last_move_dropped = 0;
-    statement_check(3040);
+    assign(d.last_move_dropped, 0, 3040);
 }
 
 // The computer won: every remembered move goes back.
 void return_pending_moves() {
-    game_data& d = *data;
-    for_one_to(d.count_index, 8, 3100, [] { give_back_pending_move(true, 3110); });
+    game_data& d = *current_data();
+    for_next(d.count_index, {1, 8}, {3100, 3101}, [] { give_back_pending_move(true, 3110); });
 }
 
 void show_learning_table() {
-    game_data& d = *data;
-    locate(15, 1, 4000);
-    for_one_to(d.table_count, 8, 4010, [&] {
+    game_data& d = *current_data();
+    move_to(15, 1, 4000);
+    for_next(d.table_count, {1, 8}, {4010, 4011}, [&] {
         // Item by item, so that an element read that fails stops the row where it fails.
-        console::print_line row;
+        print_line row;
         row << item("       ") << item(d.table_count) << item("                     ")
-            << item(d.move_options(d.table_count)) << console::zone << item("               ")
+            << item(d.move_options(d.table_count)) << zone << item("               ")
             << item(d.pending_moves(d.table_count));
         row.finish(line_end::new_line);
         statement_check(4020);
@@ -166,26 +113,22 @@ void show_learning_table() {
 // ---- the turn loop and its screens --------------------------------------------------------
 
 void draw_sticks() {
-    game_data& d = *data;
-    locate(10, 25, 5000);
-    print("                       ", 5000);
-    locate(10, 25, 5010);
-    for_one_to(d.stick_index, d.sticks_left, 5020, [] {
-        console::print_statement({item("|"), item(" ")}, line_end::semicolon);
-        statement_check(5030);
+    game_data& d = *current_data();
+    erase_at(10, 25, 23, 5000);
+    move_to(10, 25, 5010);
+    for_next(d.stick_index, {1, d.sticks_left}, {5020, 5021}, [] {
+        print({item("|"), item(" ")}, 5030, line_end::semicolon);
     });
 }
 
 void score_line(std::uint32_t line) {
-    game_data& d = *data;
-    locate(2, 50, line);
-    console::print_statement({item("c4eT   "), item(d.computer_wins), item(d.player_wins)});
-    statement_check(line);
+    game_data& d = *current_data();
+    move_to(2, 50, line);
+    print({item("c4eT   "), item(d.computer_wins), item(d.player_wins)}, line);
 }
 
 void start_screen() {
-    console::cls();
-    statement_check(100);
+    clear_screen(100);
     print("                            8 na&o4ek", 110);
     print("                            ||||||||", 120);
     print("           urpoku 6epyT no o4epegu 1 u&u 2 na&o4ku", 130);
@@ -195,130 +138,113 @@ void start_screen() {
     print("           He 3a6ygTe - Bb| xoguTe Bcerga BTopb|M", 170);
     print("                        H A 4 A T b  urpy", 180);
     // Any answer goes on; the number is not looked at.
-    number_prompt("                         (Ha#aTb ENTER)", data->enter_answer, 190);
+    fitted_prompt("                         (Ha#aTb ENTER)", current_data()->enter_answer, 190);
 }
 
 void start_up() {
-    console::cls();
-    statement_check(200);
-    locate(13, 1, 210);
-    print("                      c a M o o 6 y 4 e H u e", 210);
-    locate(14, 1, 220);
-    print("ko&u4. na&o4ek            4To roToBuT              cko&bko 6epeT", 220);
-    locate(3, 50, 230);
-    print("     koMn  4e&            ", 230);
-    locate(2, 30, 240);
-    print("urpa 8 na&o4ek", 240);
-    locate(23, 15, 250);
-    print("Bb|xog u3 nporpaMMb| - Ha#aTb 99 <<ENTER>>", 250);
+    clear_screen(200);
+    print_at(13, 1, "                      c a M o o 6 y 4 e H u e", 210);
+    print_at(14, 1, "ko&u4. na&o4ek            4To roToBuT              cko&bko 6epeT", 220);
+    print_at(3, 50, "     koMn  4e&            ", 230);
+    print_at(2, 30, "urpa 8 na&o4ek", 240);
+    print_at(23, 15, "Bb|xog u3 nporpaMMb| - Ha#aTb 99 <<ENTER>>", 250);
     start_up_fill();
 }
 
 stage new_game() {
-    data->sticks_left = 8;
-    statement_check(300);
+    assign(current_data()->sticks_left, 8, 300);
     call(after_new_game_sticks, 310, draw_sticks);
     call(after_new_game_table, 320, show_learning_table);
     return stage::computer_turn;
 }
 
 stage computer_turn() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     score_line(400);
-    locate(2, 1, 410);
-    number_prompt(" xog koMna - <<ENTER>>", d.move_taken, 410);
-    if (condition(d.move_taken == quit_number, 420)) {
-        console::end_program();
-    }
+    move_to(2, 1, 410);
+    fitted_prompt(" xog koMna - <<ENTER>>", d.move_taken, 410);
+    if (condition(d.move_taken == quit_number, 420))
+        end_program();
     choose_move();
-    d.sticks_left = single(extended{d.sticks_left} - d.move_taken);
-    statement_check(430);
+    assign(d.sticks_left, extended{d.sticks_left} - d.move_taken, 430);
     call(after_computer_table, 440, show_learning_table);
     call(after_computer_sticks, 450, draw_sticks);
     return condition(d.sticks_left > 0, 460) ? stage::player_turn : stage::player_won;
 }
 
 stage player_turn() {
-    game_data& d = *data;
+    game_data& d = *current_data();
     for (;;) {
-        locate(2, 1, 500);
-        print("                           ", 500);
-        locate(11, 25, 510);
-        print("                         ", 510);
-        locate(2, 1, 520);
-        number_prompt(" Baw xog ", d.move_taken, 520);
-        if (condition(d.move_taken == quit_number, 530)) {
-            console::end_program();
-        }
+        erase_at(2, 1, 27, 500);
+        erase_at(11, 25, 25, 510);
+        move_to(2, 1, 520);
+        fitted_prompt(" Baw xog ", d.move_taken, 520);
+        if (condition(d.move_taken == quit_number, 530))
+            end_program();
         // Accepted when above 0 and at most 2, fractions included; a refusal asks again.
-        if (!condition(d.move_taken > 2 || d.move_taken <= 0, 540)) {
+        if (!condition(d.move_taken > 2 || d.move_taken <= 0, 540))
             break;
-        }
     }
-    locate(2, 1, 550);
-    print("                           ", 550);
-    d.sticks_left = single(extended{d.sticks_left} - d.move_taken);
-    statement_check(560);
+    erase_at(2, 1, 27, 550);
+    assign(d.sticks_left, extended{d.sticks_left} - d.move_taken, 560);
     call(after_player_table, 570, show_learning_table);
     call(after_player_sticks, 580, draw_sticks);
     return condition(d.sticks_left > 0, 590) ? stage::computer_turn : stage::computer_won;
 }
 
-// The end of a game after the score: the start-again text, the message with its prompt, the
-// clearing of rows 11 and 12 (row 11 with the width the caller gives), the quit test.
-void game_over_prompt(std::string_view message, std::string_view clear_row_11, return_point point,
-                      std::uint32_t line) {
-    game_data& d = *data;
-    locate(12, 25, line);
-    print("Ha4aTb cHoBa - <<ENTER>>", line);
-    locate(11, 25, line + 10);
-    number_prompt(message, d.enter_answer, line + 10);
-    locate(11, 25, line + 20);
-    print(clear_row_11, line + 20);
-    locate(12, 25, line + 30);
-    print("                        ", line + 30);
-    if (condition(d.enter_answer == quit_number, line + 40)) {
-        console::end_program();
-    }
-    call(point, line + 50, show_learning_table);
+// The end of a game: the learning, the winner's score, the start-again text, the message with
+// its prompt, the clearing of rows 11 and 12 (row 11 with the width the caller gives), the quit
+// test and the table.
+struct game_end {
+    void (*learn)();
+    float& wins;
+    std::string_view message;
+    std::size_t row_11_width;
+    return_point after_table;
+    std::uint32_t line;
+};
+
+stage end_the_game(const game_end& end) {
+    game_data& d = *current_data();
+    std::uint32_t line = end.line;
+    end.learn();
+    assign(end.wins, extended{end.wins} + 1, line);
+    score_line(line);
+    print_at(12, 25, "Ha4aTb cHoBa - <<ENTER>>", line + 10);
+    move_to(11, 25, line + 20);
+    fitted_prompt(end.message, d.enter_answer, line + 20);
+    erase_at(11, 25, end.row_11_width, line + 30);
+    erase_at(12, 25, 24, line + 40);
+    if (condition(d.enter_answer == quit_number, line + 50))
+        end_program();
+    call(end.after_table, line + 60, show_learning_table);
+    return stage::new_game;
 }
 
+// The computer took the last stick.
 stage player_won() {
-    game_data& d = *data;
-    learn_from_loss();
-    d.player_wins = single(extended{d.player_wins} + 1);
-    statement_check(600);
-    score_line(600);
-    game_over_prompt("Bb| Bb|urpa&u!", "                   ", after_player_won_table, 610);
-    return stage::new_game;
+    return end_the_game({learn_from_loss, current_data()->player_wins, "Bb| Bb|urpa&u!", 19,
+                         after_player_won_table, 600});
 }
 
+// The person took the last stick.
 stage computer_won() {
-    game_data& d = *data;
-    return_pending_moves();
-    d.computer_wins = single(extended{d.computer_wins} + 1);
-    statement_check(700);
-    score_line(700);
-    game_over_prompt("Bb| npourpa&u!", "                    ", after_computer_won_table, 710);
-    return stage::new_game;
+    return end_the_game({return_pending_moves, current_data()->computer_wins, "Bb| npourpa&u!", 20,
+                         after_computer_won_table, 700});
 }
+
+constexpr stage (*stages[])() = {new_game, computer_turn, player_turn, player_won, computer_won};
 
 }  // namespace
 
-const game_data* current_data() {
-    return data;
-}
-
 void sticks8_main() {
-    console::begin_game_routine();
-    data = &console::static_new<game_data>();
-    start_screen();
-    start_up();
-    // The stages in the order of `stage`; each returns the one to go on with.
-    constexpr stage (*stages[])() = {new_game, computer_turn, player_turn, player_won,
-                                     computer_won};
-    for (stage next = stage::new_game;;)
-        next = stages[static_cast<int>(next)]();
+    run_game_routine(
+        current_data,
+        [] {
+            start_screen();
+            start_up();
+        },
+        stages, stage::new_game);
 }
 
 }  // namespace sticks8
