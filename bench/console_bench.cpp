@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console_string.hpp"
-#include "console/number_text.hpp"
-#include "console/text_screen.hpp"
+#include "console/screen/number_text.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/console_string.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/frame_builder.hpp"
+#include "console/render/frame_builder.hpp"
 #include "console/testing/scripted_host.hpp"
 
 extern char** environ;

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "console/console_string.hpp"
-#include "console/keyboard.hpp"
-#include "console/program.hpp"
-#include "console/real_host.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/real_host.hpp"
+#include "console/values/console_string.hpp"
 
 namespace {
 

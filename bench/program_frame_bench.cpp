@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "console/keyboard.hpp"
-#include "console/program.hpp"
-#include "console/real_host.hpp"
-#include "console/statement.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/real_host.hpp"
+#include "console/runtime/statement.hpp"
 #include "console/testing/scripted_host.hpp"
 
 namespace {

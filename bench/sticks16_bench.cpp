@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/host.hpp"
-#include "console/program.hpp"
-#include "console/real_host.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/real_host.hpp"
 #include "sticks16/sticks16.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/numeric.hpp"
-#include "console/statement.hpp"
-#include "console/text_screen.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/numeric.hpp"
 
 namespace noughts {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "console/checked_array.hpp"
-#include "console/statement.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/values/checked_array.hpp"
 
 namespace noughts {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/keyboard.hpp"
-#include "console/numeric.hpp"
-#include "console/program.hpp"
-#include "console/statement.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/numeric.hpp"
 
 namespace sticks16 {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/checked_array.hpp"
-#include "console/console_string.hpp"
-#include "console/statement.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/values/checked_array.hpp"
+#include "console/values/console_string.hpp"
 
 namespace sticks16 {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/checked_array.hpp"
-#include "console/statement.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/values/checked_array.hpp"
 
 namespace sticks8 {
 

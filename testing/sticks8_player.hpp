@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/screen/text_screen.hpp"
 #include "console/testing/scripted_host.hpp"
-#include "console/text_screen.hpp"
 #include "sticks8/sticks8.hpp"
 
 namespace sticks8_testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/checked_array.hpp"
+#include "console/values/checked_array.hpp"
 #include "fake_host.hpp"
 
 using namespace console;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "console/checked_array.hpp"
-#include "console/flags.hpp"
-#include "console/statement.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
-#include "console/text_screen.hpp"
+#include "console/values/checked_array.hpp"
 #include "fake_host.hpp"
 
 using namespace console;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console_string.hpp"
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/numeric.hpp"
-#include "console/program.hpp"
-#include "console/text_screen.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/program.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/console_string.hpp"
+#include "console/values/numeric.hpp"
 
 namespace console_test {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/font.hpp"
-#include "console/palette.hpp"
+#include "console/render/font.hpp"
+#include "console/render/palette.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/font.hpp"
-#include "console/frame_builder.hpp"
+#include "console/render/font.hpp"
+#include "console/render/frame_builder.hpp"
 #include "console/testing/scripted_host.hpp"
 
 namespace {

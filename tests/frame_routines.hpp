@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.hpp"
-#include "console/statement.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace frame_routines {
 

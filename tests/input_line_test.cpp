@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "console/console_string.hpp"
-#include "console/control_bytes.hpp"
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/input_line.hpp"
-#include "console/keyboard.hpp"
-#include "console/program.hpp"
+#include "console/input/input_line.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/program.hpp"
+#include "console/screen/control_bytes.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/testing/screen_rows.hpp"
-#include "console/text_screen.hpp"
+#include "console/values/console_string.hpp"
 
 namespace {
 

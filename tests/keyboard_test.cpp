@@ -1,4 +1,4 @@
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/program.hpp"
-#include "console/real_host.hpp"
-#include "console/text_screen.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/real_host.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace {
 

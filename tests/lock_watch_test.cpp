@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/keyboard.hpp"
-#include "console/lock_watch.hpp"
-#include "console/program.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/input/lock_watch.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/program.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "noughts/noughts.hpp"

@@ -2,7 +2,7 @@
 #include <map>
 #include <tuple>
 
-#include "console/numeric.hpp"
+#include "console/values/numeric.hpp"
 #include "tests/noughts_fixture.hpp"
 
 namespace noughts_testing {

@@ -1,6 +1,6 @@
 // Play mode of noughts row for row, the prompts' numbers and the key polls.
-#include "console/flags.hpp"
-#include "console/numeric.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/values/numeric.hpp"
 #include "tests/noughts_fixture.hpp"
 
 namespace noughts_testing {

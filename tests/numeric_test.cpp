@@ -4,7 +4,7 @@
 #include <csignal>
 #include <limits>
 
-#include "console/numeric.hpp"
+#include "console/values/numeric.hpp"
 #include "fake_host.hpp"
 
 using namespace console;

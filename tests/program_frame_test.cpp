@@ -11,19 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "console/end_program.hpp"
-#include "console/flags.hpp"
-#include "console/frame_builder.hpp"
-#include "console/housekeeping.hpp"
-#include "console/keyboard.hpp"
-#include "console/program.hpp"
-#include "console/program_arena.hpp"
-#include "console/real_host.hpp"
-#include "console/return_stack.hpp"
-#include "console/statement.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/render/frame_builder.hpp"
+#include "console/runtime/end_program.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/housekeeping.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/program_arena.hpp"
+#include "console/runtime/real_host.hpp"
+#include "console/runtime/return_stack.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
-#include "console/text_screen.hpp"
 #include "frame_routines.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/display_state.hpp"
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/render/display_state.hpp"
 #include "console/testing/scripted_host.hpp"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "console/flags.hpp"
-#include "console/keyboard.hpp"
-#include "console/numeric.hpp"
-#include "console/program.hpp"
-#include "console/statement.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
-#include "console/text_screen.hpp"
+#include "console/values/numeric.hpp"
 #include "frame_routines.hpp"
 
 namespace {

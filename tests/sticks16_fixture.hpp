@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.hpp"
-#include "console/numeric.hpp"
+#include "console/input/keyboard.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
+#include "console/values/numeric.hpp"
 #include "sticks16/sticks16.hpp"
 
 namespace sticks16_test {

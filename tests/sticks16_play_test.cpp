@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/flags.hpp"
-#include "console/numeric.hpp"
+#include "console/runtime/flags.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
+#include "console/values/numeric.hpp"
 #include "sticks16/sticks16.hpp"
 #include "tests/sticks16_fixture.hpp"
 

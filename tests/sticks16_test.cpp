@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.hpp"
-#include "console/numeric.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
-#include "console/text_screen.hpp"
+#include "console/values/numeric.hpp"
 #include "sticks16/sticks16.hpp"
 #include "tests/sticks16_fixture.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/flags.hpp"
+#include "console/runtime/flags.hpp"
 #include "console/testing/screen_rows.hpp"
 #include "console/testing/scripted_host.hpp"
 #include "sticks8/sticks8.hpp"

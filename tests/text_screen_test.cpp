@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/number_text.hpp"
+#include "console/screen/number_text.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/testing/screen_rows.hpp"
-#include "console/text_screen.hpp"
 #include "fake_host.hpp"
 
 using namespace console;

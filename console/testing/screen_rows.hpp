@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text_screen.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace console::testing {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/flags.hpp"
-#include "console/keyboard.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace console::testing {
 

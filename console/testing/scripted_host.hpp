@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host.hpp"
-#include "console/program.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/program.hpp"
 
 namespace console::testing {
 

@@ -2,7 +2,7 @@
 
 #include <X11/keysym.h>
 
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
 
 namespace console::window {
 namespace {

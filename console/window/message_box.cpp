@@ -14,7 +14,7 @@
 #undef min
 #undef max
 
-#include "console/font.hpp"
+#include "console/render/font.hpp"
 #include "console/window/x11_platform.hpp"
 
 namespace console::window {

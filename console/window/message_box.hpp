@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/host.hpp"
+#include "console/runtime/host.hpp"
 
 // The message boxes of the window layer, X windows of their own.
 namespace console::window {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/real_host.hpp"
+#include "console/runtime/real_host.hpp"
 
 namespace console::window {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/program.hpp"
+#include "console/runtime/program.hpp"
 
 namespace console::window {
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/display_state.hpp"
-#include "console/flags.hpp"
-#include "console/frame_builder.hpp"
-#include "console/host.hpp"
+#include "console/render/display_state.hpp"
+#include "console/render/frame_builder.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
 #include "console/window/x11_platform.hpp"
 
 namespace console::window {

@@ -15,8 +15,8 @@
 
 #include <GL/glx.h>
 
-#include "console/flags.hpp"
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/flags.hpp"
 #include "console/window/key_symbols.hpp"
 #include "console/window/message_box.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/host.hpp"
+#include "console/runtime/host.hpp"
 
 // What the window layer needs of X11 beyond freeglut. Only this layer's .cpp files see Xlib.
 namespace console::window {

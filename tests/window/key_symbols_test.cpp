@@ -3,7 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
 
 namespace {
 

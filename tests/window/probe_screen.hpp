@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/text_screen.hpp"
+#include "console/screen/text_screen.hpp"
 
 // The known screen that the probe program shows and the window tests expect: text, the line
 // characters and a few colours, no blinking cell and no cursor, so that every frame of it is

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <string>
 
-#include "console/flags.hpp"
-#include "console/frame_builder.hpp"
-#include "console/host.hpp"
-#include "console/keyboard.hpp"
-#include "console/statement.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/render/frame_builder.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/statement.hpp"
+#include "console/screen/text_screen.hpp"
 #include "console/window/run_program.hpp"
 #include "probe_screen.hpp"
 

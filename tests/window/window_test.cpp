@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/font.hpp"
-#include "console/frame_builder.hpp"
+#include "console/render/font.hpp"
+#include "console/render/frame_builder.hpp"
 #include "probe_screen.hpp"
 
 // After gtest: Xlib defines macros such as None and Bool.

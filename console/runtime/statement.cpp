@@ -1,7 +1,7 @@
-#include "console/statement.hpp"
+#include "console/runtime/statement.hpp"
 
-#include "console/input_line.hpp"
-#include "console/poll_events.hpp"
+#include "console/input/input_line.hpp"
+#include "console/runtime/poll_events.hpp"
 
 namespace console {
 

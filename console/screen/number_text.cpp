@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/number_text.hpp"
+#include "console/screen/number_text.hpp"
 
 namespace console {
 

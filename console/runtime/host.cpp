@@ -1,8 +1,8 @@
-#include "console/host.hpp"
+#include "console/runtime/host.hpp"
 
 #include <atomic>
 
-#include "console/real_host.hpp"
+#include "console/runtime/real_host.hpp"
 
 namespace console {
 

@@ -1,9 +1,9 @@
-#include "console/flags.hpp"
+#include "console/runtime/flags.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/host.hpp"
+#include "console/runtime/host.hpp"
 
 namespace console {
 

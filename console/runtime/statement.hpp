@@ -12,16 +12,16 @@
 #include <type_traits>
 #include <utility>
 
-#include "console/checked_array.hpp"
-#include "console/console_string.hpp"
-#include "console/end_program.hpp"
-#include "console/flags.hpp"
-#include "console/keyboard.hpp"
-#include "console/numeric.hpp"
-#include "console/program.hpp"
-#include "console/program_arena.hpp"
-#include "console/return_stack.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/end_program.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/program.hpp"
+#include "console/runtime/program_arena.hpp"
+#include "console/runtime/return_stack.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/checked_array.hpp"
+#include "console/values/console_string.hpp"
+#include "console/values/numeric.hpp"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "console/console_string.hpp"
+#include "console/values/console_string.hpp"
 
 namespace console {
 

@@ -6,12 +6,12 @@
 #include <new>
 #include <string>
 
-#include "console/control_bytes.hpp"
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/input_line.hpp"
-#include "console/keyboard.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/input_line.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/screen/control_bytes.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace console {
 

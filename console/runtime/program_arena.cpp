@@ -1,11 +1,11 @@
-#include "console/program_arena.hpp"
+#include "console/runtime/program_arena.hpp"
 
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "console/flags.hpp"
+#include "console/runtime/flags.hpp"
 
 namespace console {
 

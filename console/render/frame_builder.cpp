@@ -1,11 +1,11 @@
-#include "console/frame_builder.hpp"
+#include "console/render/frame_builder.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "console/font.hpp"
-#include "console/host.hpp"
+#include "console/render/font.hpp"
+#include "console/runtime/host.hpp"
 
 namespace console {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console_string.hpp"
+#include "console/values/console_string.hpp"
 
 namespace console {
 

@@ -1,21 +1,21 @@
-#include "console/program.hpp"
+#include "console/runtime/program.hpp"
 
 #include <thread>
 
-#include "console/console_string.hpp"
-#include "console/end_program.hpp"
-#include "console/flags.hpp"
-#include "console/frame_builder.hpp"
-#include "console/host.hpp"
-#include "console/housekeeping.hpp"
-#include "console/input_line.hpp"
-#include "console/keyboard.hpp"
-#include "console/lock_watch.hpp"
-#include "console/numeric.hpp"
-#include "console/palette.hpp"
-#include "console/program_arena.hpp"
-#include "console/return_stack.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/input_line.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/input/lock_watch.hpp"
+#include "console/render/frame_builder.hpp"
+#include "console/render/palette.hpp"
+#include "console/runtime/end_program.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/runtime/housekeeping.hpp"
+#include "console/runtime/program_arena.hpp"
+#include "console/runtime/return_stack.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/console_string.hpp"
+#include "console/values/numeric.hpp"
 
 namespace console {
 

@@ -1,13 +1,13 @@
-#include "console/end_program.hpp"
+#include "console/runtime/end_program.hpp"
 
 #include <atomic>
 #include <cstdint>
 
-#include "console/console_string.hpp"
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/keyboard.hpp"
-#include "console/text_screen.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/screen/text_screen.hpp"
+#include "console/values/console_string.hpp"
 
 namespace console {
 

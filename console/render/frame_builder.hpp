@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/palette.hpp"
-#include "console/text_screen.hpp"
+#include "console/render/palette.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace console {
 

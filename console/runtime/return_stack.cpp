@@ -1,10 +1,10 @@
-#include "console/return_stack.hpp"
+#include "console/runtime/return_stack.hpp"
 
 #include <exception>
 #include <limits>
 #include <new>
 
-#include "console/flags.hpp"
+#include "console/runtime/flags.hpp"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/console_string.hpp"
+#include "console/values/console_string.hpp"
 
 namespace console {
 

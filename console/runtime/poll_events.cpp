@@ -1,7 +1,7 @@
-#include "console/poll_events.hpp"
+#include "console/runtime/poll_events.hpp"
 
-#include "console/flags.hpp"
-#include "console/host.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
 
 namespace console {
 

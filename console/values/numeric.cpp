@@ -1,4 +1,4 @@
-#include "console/numeric.hpp"
+#include "console/values/numeric.hpp"
 
 #include <bit>
 #include <cfenv>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <csignal>
 
-#include "console/flags.hpp"
+#include "console/runtime/flags.hpp"
 
 namespace console {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/host.hpp"
+#include "console/runtime/host.hpp"
 
 namespace console {
 

@@ -1,10 +1,10 @@
-#include "console/console_string.hpp"
+#include "console/values/console_string.hpp"
 
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "console/flags.hpp"
+#include "console/runtime/flags.hpp"
 
 namespace console {
 

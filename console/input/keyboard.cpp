@@ -1,12 +1,12 @@
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
 
 #include <array>
 #include <bitset>
 #include <mutex>
 
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/text_screen.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/screen/text_screen.hpp"
 
 namespace console {
 

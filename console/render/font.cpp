@@ -1,4 +1,4 @@
-#include "console/font.hpp"
+#include "console/render/font.hpp"
 
 #include <cstddef>
 

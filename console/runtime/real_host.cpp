@@ -1,4 +1,4 @@
-#include "console/real_host.hpp"
+#include "console/runtime/real_host.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "console/console_string.hpp"
-#include "console/flags.hpp"
-#include "console/numeric.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/values/console_string.hpp"
+#include "console/values/numeric.hpp"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/display_state.hpp"
+#include "console/render/display_state.hpp"
 
 namespace console {
 

@@ -1,12 +1,12 @@
-#include "console/housekeeping.hpp"
+#include "console/runtime/housekeeping.hpp"
 
 #include <atomic>
 #include <cstdlib>
 
-#include "console/flags.hpp"
-#include "console/frame_builder.hpp"
-#include "console/host.hpp"
-#include "console/lock_watch.hpp"
+#include "console/input/lock_watch.hpp"
+#include "console/render/frame_builder.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/palette.hpp"
+#include "console/render/palette.hpp"
 
 namespace console {
 namespace {

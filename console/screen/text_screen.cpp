@@ -1,11 +1,11 @@
-#include "console/text_screen.hpp"
+#include "console/screen/text_screen.hpp"
 
 #include <algorithm>
 
-#include "console/control_bytes.hpp"
-#include "console/flags.hpp"
-#include "console/host.hpp"
-#include "console/number_text.hpp"
+#include "console/runtime/flags.hpp"
+#include "console/runtime/host.hpp"
+#include "console/screen/control_bytes.hpp"
+#include "console/screen/number_text.hpp"
 
 namespace console {
 

@@ -1,9 +1,9 @@
-#include "console/lock_watch.hpp"
+#include "console/input/lock_watch.hpp"
 
 #include <optional>
 
-#include "console/host.hpp"
-#include "console/keyboard.hpp"
+#include "console/input/keyboard.hpp"
+#include "console/runtime/host.hpp"
 
 namespace console {
 namespace {
