@@ -137,11 +137,11 @@ constexpr translation_table build_table() {
                 {ch(static_cast<std::uint8_t>(c)), ch(static_cast<std::uint8_t>(c)), control,
                  alternate}};
     }
-    t.characters[27] = {1, {ch(27), ch(27), ch(27), none}};    // Esc
-    t.characters[8] = {14, {ch(8), ch(8), ch(127), ext(14)}};  // Backspace
-    t.characters[9] = {15, {ch(9), ext(15), ext(148), none}};  // Tab
-    t.characters[13] = {28, {ch(13), ch(13), ch(10), none}};   // Enter
-    t.characters[32] = {57, {ch(32), ch(32), ch(32), none}};   // Space
+    t.characters[key::escape] = {1, {ch(27), ch(27), ch(27), none}};        // Esc
+    t.characters[key::backspace] = {14, {ch(8), ch(8), ch(127), ext(14)}};  // Backspace
+    t.characters[key::tab] = {15, {ch(9), ext(15), ext(148), none}};        // Tab
+    t.characters[key::enter] = {28, {ch(13), ch(13), ch(10), none}};        // Enter
+    t.characters[key::space] = {57, {ch(32), ch(32), ch(32), none}};        // Space
 
     // Extended keys: the scan queued with character 0 under plain, Shift, Ctrl and Alt.
     for (int n = 0; n < 10; ++n)
@@ -259,7 +259,7 @@ void key_down(int code) {
         f.pause_flag.fetch_and(~1u);
         return;
     }
-    if (code == 13 && alt_held()) {
+    if (code == key::enter && alt_held()) {
         lock.unlock();  // the window's step runs without the keyboard's lock
         current_host().full_screen_step();
         return;
@@ -290,12 +290,12 @@ void character_event(int character, bool down) {
     }
     int code = character;
     if (ctrl) {
-        if (code == 10)
-            code = 13;
+        if (code == key::ctrl_enter_character)
+            code = key::enter;
         else if (code >= 1 && code <= 26)
             code = (shift ? 'A' : 'a') + code - 1;
     }
-    if (code == 127)
+    if (code == key::delete_character)
         code = key::del;
     if (down)
         key_down(code);

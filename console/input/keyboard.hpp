@@ -13,6 +13,9 @@ namespace key {
 inline constexpr int extended(int scan) {
     return scan * 256;
 }
+inline constexpr int backspace = 8, tab = 9, enter = 13, escape = 27, space = 32;
+// The characters a window system hands on for Ctrl+Enter (under its own Ctrl mapping) and Delete.
+inline constexpr int ctrl_enter_character = 10, delete_character = 127;
 inline constexpr int home = extended(71), up = extended(72), page_up = extended(73);
 inline constexpr int left = extended(75), right = extended(77), end = extended(79);
 inline constexpr int down = extended(80), page_down = extended(81);

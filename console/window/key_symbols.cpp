@@ -47,10 +47,10 @@ std::optional<int> handler_key_code(const key_symbols& key) {
         if (key.typed == k.main || key.typed == k.keypad)
             return k.code;
     if (key.typed == XK_ISO_Left_Tab)
-        return 9;
+        return key::tab;
     if (key.typed >= XK_F1 && key.typed <= XK_F12)
         return key::f(static_cast<int>(key.typed - XK_F1) + 1);
-    if (key.character == 127)
+    if (key.character == key::delete_character)
         return key::del;
     if (key.character >= 0 && key.character < 256)
         return key.character;
