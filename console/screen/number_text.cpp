@@ -24,12 +24,16 @@ struct rounded_digits {
     int exponent;
 };
 
-// e_form: sign, digit, point, six digits, "E", exponent sign, two or three digits.
-rounded_digits read_e_form(const char* e_form) {
+// e_form: sign, digit, point, six digits, "E", exponent sign, two or three digits (`length`
+// bytes in all). The exponent is read by hand: strtol would cost a fifth of the whole.
+rounded_digits read_e_form(const char* e_form, int length) {
+    int magnitude = 0;
+    for (int i = 11; i < length; ++i)
+        magnitude = magnitude * 10 + (e_form[i] - '0');
     rounded_digits r{e_form[0],
                      {e_form[1], e_form[3], e_form[4], e_form[5], e_form[6], e_form[7], e_form[8]},
                      7,
-                     std::atoi(e_form + 10)};
+                     e_form[10] == '-' ? -magnitude : magnitude};
     while (r.count > 0 && r.digits[r.count - 1] == '0')
         --r.count;
     return r;
@@ -92,7 +96,7 @@ console_string* format_single(float value) {
     if (!std::isfinite(wide) || length < 13)
         return temporary_copy(e_form, length);
 
-    const rounded_digits r = read_e_form(e_form);
+    const rounded_digits r = read_e_form(e_form, length);
     if (r.count == 0)
         return string_literal(" 0", 2);
     char text[48];
