@@ -126,26 +126,26 @@ std::optional<double> core_share(std::vector<std::string> args, double seconds) 
     return cpu / wall;
 }
 
-void BM_WindowWaitingAtAPromptAgainstABareWindow(benchmark::State& state) {
+void BM_WindowWaitingAtAPromptAgainstItsFloor(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs an X display (run under xvfb-run)");
         return;
     }
     std::string window_dir = (build_dir() / "tests" / "window").string();
-    std::optional<double> program, bare;
+    std::optional<double> program, floor_share;
     for (auto _ : state) {
         program = core_share({window_dir + "/window_probe", "prompt"}, 10);
-        bare = core_share({window_dir + "/bare_window"}, 10);
+        floor_share = core_share({window_dir + "/bare_window"}, 10);
     }
-    if (!program || !bare) {
+    if (!program || !floor_share) {
         state.SkipWithError("window_probe or bare_window not built (window tests off)");
         return;
     }
     state.counters["program_core_percent"] = *program * 100;
-    state.counters["bare_core_percent"] = *bare * 100;
-    state.counters["ratio"] = *bare > 0 ? *program / *bare : 0;
+    state.counters["floor_core_percent"] = *floor_share * 100;
+    state.counters["ratio"] = *floor_share > 0 ? *program / *floor_share : 0;
 }
-BENCHMARK(BM_WindowWaitingAtAPromptAgainstABareWindow)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowWaitingAtAPromptAgainstItsFloor)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
